@@ -1,0 +1,33 @@
+#include "base/output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace tessarow {
+
+bool WriteAll(int fd, std::string_view text, std::string* error) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = std::strerror(errno);
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool WriteOut(std::string_view text) { return WriteAll(STDOUT_FILENO, text); }
+bool WriteErr(std::string_view text) { return WriteAll(STDERR_FILENO, text); }
+
+void PrintLine(std::string_view line) {
+  std::string buffer;
+  buffer.reserve(line.size() + 1);
+  buffer.append(line);
+  buffer.push_back('\n');
+  WriteOut(buffer);
+}
+
+}  // namespace tessarow

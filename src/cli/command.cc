@@ -1,0 +1,75 @@
+#include "cli/command.h"
+
+#include <algorithm>
+
+namespace cli {
+
+std::string_view Command::Name() const {
+  std::string_view pattern = use;
+  return pattern.substr(0, pattern.find(' '));
+}
+
+Flag& Command::AddFlag(Flag flag) {
+  flag.value = flag.defaultValue;
+  localFlags.push_back(std::move(flag));
+  return localFlags.back();
+}
+
+Flag& Command::AddPersistentFlag(Flag flag) {
+  flag.value = flag.defaultValue;
+  persistentFlags.push_back(std::move(flag));
+  return persistentFlags.back();
+}
+
+const Flag* Command::FindFlag(std::string_view name) const {
+  for (const Flag& f : localFlags)
+    if (f.name == name) return &f;
+  for (const Command* c = this; c != nullptr; c = c->parent)
+    for (const Flag& f : c->persistentFlags)
+      if (f.name == name) return &f;
+  return nullptr;
+}
+
+Flag* Command::FindFlag(std::string_view name) {
+  return const_cast<Flag*>(static_cast<const Command*>(this)->FindFlag(name));
+}
+
+Flag* Command::FindShorthand(char letter) {
+  if (letter == 0) return nullptr;
+  for (Flag& f : localFlags)
+    if (f.shorthand == letter) return &f;
+  for (Command* c = this; c != nullptr; c = c->parent)
+    for (Flag& f : c->persistentFlags)
+      if (f.shorthand == letter) return &f;
+  return nullptr;
+}
+
+std::string Command::GetString(std::string_view name) const {
+  const Flag* f = FindFlag(name);
+  return f ? f->value : std::string();
+}
+
+bool Command::GetBool(std::string_view name) const {
+  const Flag* f = FindFlag(name);
+  return f && f->value == "true";
+}
+
+void AddCommand(Command& parent, Command& child) {
+  child.parent = &parent;
+  parent.children.push_back(&child);
+}
+
+void RemoveCommand(Command& parent, Command& child) {
+  std::erase(parent.children, &child);
+  if (child.parent == &parent) child.parent = nullptr;
+}
+
+Flag BoolFlag(std::string name, char shorthand, std::string usage) {
+  return Flag{std::move(name), shorthand, FlagKind::kBool, "false", std::move(usage), "", false};
+}
+
+Flag StringFlag(std::string name, char shorthand, std::string defaultValue, std::string usage) {
+  return Flag{std::move(name), shorthand, FlagKind::kString, std::move(defaultValue), std::move(usage), "", false};
+}
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+#include "cmd/commands.h"
+
+namespace cmd {
+namespace {
+
+std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<const std::string> /*args*/) {
+  (void)command;
+  return {};
+}
+
+cli::Command accountsCommand{
+    .use = "accounts",
+    .shortDesc = "Query account information from LDAP",
+    .longDesc =
+        "\n"
+        "\t\tThe accounts command queries information from LDAP\n"
+        "\t\tregarding specific user and accounts information. \n"
+        "\t\tThe different flags specify which information you can \n"
+        "\t\tpull. Here are some example commands you can input:\n"
+        "\t\t\t\t\n"
+        "\t\ttessarow accounts -e \"email\" -a [all aws accounts and roles for inputed user]\n"
+        "\t\ttessarow accounts -d [all DivvyCloud roles]\n"
+        "\t\ttessarow accounts -e \"email\" [all accounts under inputed user]\n"
+        "\t\n"
+        "\t\tUse the tessarow accounts -h command for more information on the flags.\n"
+        "\t",
+    .run = RunAccounts,
+};
+
+}  // namespace
+
+void RegisterAccounts(cli::Command& root) {
+  cli::AddCommand(root, accountsCommand);
+  accountsCommand.AddFlag(cli::StringFlag("email", 'e', "", "Email of user to query account info [input email]"));
+  accountsCommand.AddFlag(cli::BoolFlag("aws", 'a', "Query AWS accounts [no input]"));
+  accountsCommand.AddFlag(cli::BoolFlag("divvy", 'd', "Query DivvyCloud roles [no input]"));
+}
+
+}  // namespace cmd

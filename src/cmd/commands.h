@@ -1,0 +1,26 @@
+// Our commands: their registration into the tree, and the process's run.
+#pragma once
+
+#include "cli/command.h"
+
+namespace cmd {
+
+// The root command `tessarow`.
+cli::Command& Root();
+
+// Registration, one step per command source file, run in this order by
+// RegisterAll: accounts, configure, members, root (initializer and --config).
+void RegisterAccounts(cli::Command& root);
+void RegisterConfigure(cli::Command& root);
+void RegisterMembers(cli::Command& root);
+void RegisterRoot(cli::Command& root);
+void RegisterAll();
+
+// Runs the command tree on the process's arguments; on an error it reports
+// and ends the process with exit status 1.
+void Execute(int argc, char** argv);
+
+// The settings loader, the one initializer run before a command body.
+void initConfig();
+
+}  // namespace cmd

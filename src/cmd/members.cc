@@ -1,0 +1,38 @@
+#include "cmd/commands.h"
+
+namespace cmd {
+namespace {
+
+std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<const std::string> /*args*/) {
+  (void)command;
+  return {};
+}
+
+cli::Command membersCommand{
+    .use = "members",
+    .shortDesc = "Query member and role information from LDAP for certain accounts",
+    .longDesc =
+        "\n"
+        "\t\tThe members command queries information from LDAP\n"
+        "\t\tregarding members and roles for specific accounts. \n"
+        "\t\tThe different flags specify which information you can \n"
+        "\t\tpull. Here are some example commands you can input:\n"
+        "\t\t\t\t\n"
+        "\t\ttessarow members -a \"account number\" [all roles and users under that role for inputed AWS account]\n"
+        "\t\ttessarow members -d -e [all roles and users under that role for DivvyCloud roles]\n"
+        "\n"
+        "\t\tUse the tessarow members -h command for more information on the flags.\n"
+        "\t",
+    .run = RunMembers,
+};
+
+}  // namespace
+
+void RegisterMembers(cli::Command& root) {
+  cli::AddCommand(root, membersCommand);
+  membersCommand.AddFlag(cli::StringFlag("aws", 'a', "", "Query roles and members AWS accounts [input account number]"));
+  membersCommand.AddFlag(cli::BoolFlag("divvy", 'd', "Query roles and members for DivvyCloud accounts [no input]"));
+  membersCommand.AddFlag(cli::BoolFlag("email", 'e', "View members name and email [no input]"));
+}
+
+}  // namespace cmd

@@ -1,0 +1,47 @@
+#include "cmd/commands.h"
+
+#include "settings/settings.h"
+
+namespace cmd {
+namespace {
+
+cli::Command rootCommand{
+    .use = "tessarow",
+    .shortDesc = "Query information from LDAP",
+    .longDesc =
+        "\n"
+        "\t\tThe tessarow CLI allows users to query information\n"
+        "\t\tfrom LDAP about specific users and accounts in LDAP. \n"
+        "\t\tThe members command queries information from LDAP regarding \n"
+        "\t\tmembers and roles for specific accounts. The accounts \n"
+        "\t\tcommand queries information from LDAP regarding specific \n"
+        "\t\tuser and accounts information. You can find more information \n"
+        "\t\tabout these commands by running:\n"
+        "\t\t\n"
+        "\t\ttessarow members -h and\n"
+        "\t\ttessarow accounts -h",
+};
+
+}  // namespace
+
+cli::Command& Root() { return rootCommand; }
+
+void initConfig() { settings::InitConfig(rootCommand.GetString("config")); }
+
+void RegisterRoot(cli::Command& root) {
+  // TODO(cli): add initConfig to the initializer list.
+  root.AddPersistentFlag(cli::StringFlag("config", 0, "config.yaml", "config file (default is $HOME/config.yaml)"));
+}
+
+void RegisterAll() {
+  RegisterAccounts(rootCommand);
+  RegisterConfigure(rootCommand);
+  RegisterMembers(rootCommand);
+  RegisterRoot(rootCommand);
+}
+
+void Execute(int /*argc*/, char** /*argv*/) {
+  // TODO(cli): dispatch.
+}
+
+}  // namespace cmd

@@ -1,0 +1,1 @@
+// placeholder so the layer's library is never empty
