@@ -1,10 +1,14 @@
 #include "cmd/commands.h"
 
+#include "settings/settings.h"
+
 namespace cmd {
 namespace {
 
 std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<const std::string> /*args*/) {
   (void)command;
+  auto credentials = settings::readCredentials();
+  if (!credentials) return {};
   return {};
 }
 
