@@ -64,6 +64,56 @@ void RemoveCommand(Command& parent, Command& child) {
   if (child.parent == &parent) child.parent = nullptr;
 }
 
+Command* FindChild(const Command& parent, std::string_view word) {
+  for (Command* child : parent.children) {
+    if (child->Name() == word) return child;
+    for (const std::string& alias : child->aliases)
+      if (alias == word) return child;
+  }
+  return nullptr;
+}
+
+Command& RootOf(Command& command) {
+  Command* c = &command;
+  while (c->parent != nullptr) c = c->parent;
+  return *c;
+}
+
+const Command& RootOf(const Command& command) { return RootOf(const_cast<Command&>(command)); }
+
+std::string CommandPath(const Command& command) {
+  if (command.parent == nullptr) return std::string(command.Name());
+  std::string path = CommandPath(*command.parent);
+  path.push_back(' ');
+  path.append(command.Name());
+  return path;
+}
+
+bool IsHelpCommand(const Command& command) { return command.parent != nullptr && command.Name() == "help"; }
+
+bool HasAvailableChild(const Command& command) {
+  return std::ranges::any_of(command.children, [](const Command* child) { return IsAvailable(*child); });
+}
+
+bool IsAvailable(const Command& child) {
+  if (child.hidden || IsHelpCommand(child)) return false;
+  return child.run != nullptr || HasAvailableChild(child);
+}
+
+std::vector<const Flag*> LocalFlags(const Command& command) {
+  std::vector<const Flag*> flags;
+  for (const Flag& f : command.localFlags) flags.push_back(&f);
+  for (const Flag& f : command.persistentFlags) flags.push_back(&f);
+  return flags;
+}
+
+std::vector<const Flag*> InheritedFlags(const Command& command) {
+  std::vector<const Flag*> flags;
+  for (const Command* c = command.parent; c != nullptr; c = c->parent)
+    for (const Flag& f : c->persistentFlags) flags.push_back(&f);
+  return flags;
+}
+
 Flag BoolFlag(std::string name, char shorthand, std::string usage) {
   return Flag{std::move(name), shorthand, FlagKind::kBool, "false", std::move(usage), "", false};
 }

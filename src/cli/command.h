@@ -35,6 +35,18 @@ struct Command;
 // A command body. Only bodies that write completion scripts ever fail.
 using Body = std::expected<void, Error> (*)(Command& command, std::span<const std::string> args);
 
+// The answer to a completion request as it is being built: candidates
+// ("word" or "word<TAB>description") and the directive bits for the script.
+struct Completions {
+  std::vector<std::string> candidates;
+  int directive = 0;
+};
+
+// A command's own completion rule: adds candidates for the word `toComplete`
+// after the positional words `args`, and sets the directive.
+using CompleteRule = void (*)(Command& command, std::span<const std::string> args, std::string_view toComplete,
+                              Completions& answer);
+
 // One command of the tree.
 struct Command {
   std::string use;               // usage pattern; its first word is the name
@@ -46,6 +58,7 @@ struct Command {
   bool plainUsageLine = false;   // no " [flags]" on the usage line
   bool noFlagParsing = false;    // every word is positional
   std::vector<std::string> aliases{};
+  CompleteRule completeArgs = nullptr;  // none: only subcommands are offered
 
   std::vector<Flag> localFlags{};     // own flags (the help flag joins them)
   std::vector<Flag> persistentFlags{};  // also accepted by every descendant
@@ -75,6 +88,28 @@ struct Command {
 void AddCommand(Command& parent, Command& child);
 // Unlinks `child` from `parent`; the other children keep their order.
 void RemoveCommand(Command& parent, Command& child);
+
+// The command's child named (or aliased) exactly `word`, or nullptr.
+Command* FindChild(const Command& parent, std::string_view word);
+
+// The top of the tree that `command` belongs to.
+Command& RootOf(Command& command);
+const Command& RootOf(const Command& command);
+
+// The names from the root down to `command`, joined by single spaces.
+std::string CommandPath(const Command& command);
+
+// Whether `child` shows up in help lists, suggestions and completion
+// candidates: not hidden, runnable or with an available child of its own,
+// and not the `help` command.
+bool IsAvailable(const Command& child);
+bool HasAvailableChild(const Command& command);
+bool IsHelpCommand(const Command& command);
+
+// The flags a command has itself (own and persistent, the help flag once it
+// is registered) and the persistent flags it inherits from its ancestors.
+std::vector<const Flag*> LocalFlags(const Command& command);
+std::vector<const Flag*> InheritedFlags(const Command& command);
 
 // Convenience constructors for flag definitions.
 Flag BoolFlag(std::string name, char shorthand, std::string usage);

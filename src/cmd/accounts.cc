@@ -1,14 +1,31 @@
 #include "cmd/commands.h"
 
+#include "accounts/account_connections.h"
+#include "base/output.h"
 #include "settings/settings.h"
 
 namespace cmd {
 namespace {
 
 std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<const std::string> /*args*/) {
-  (void)command;
   auto credentials = settings::readCredentials();
   if (!credentials) return {};
+  const auto& [user, password, server] = *credentials;
+  const std::string email = command.GetString("email");
+  const bool aws = command.GetBool("aws");
+  const bool divvy = command.GetBool("divvy");
+
+  tessarow::PrintLine("");
+  if (!email.empty()) {
+    if (aws) accounts::ReturnPrefUserAccounts(server, user, password, accounts::kAwsPrefix, email);
+    if (divvy) accounts::ReturnPrefUserAccounts(server, user, password, accounts::kDivvyPrefix, email);
+    if (!aws && !divvy) accounts::ReturnAllUserAccounts(server, user, password, email);
+  } else {
+    if (aws) accounts::ReturnAllAccounts(server, user, password, accounts::kAwsPrefix);
+    if (divvy) accounts::ReturnAllAccounts(server, user, password, accounts::kDivvyPrefix);
+    if (!aws && !divvy) tessarow::PrintLine("Please input a flag. You can run tessarow accounts -h for all valid flags. ");
+  }
+  tessarow::PrintLine("");
   return {};
 }
 

@@ -16,6 +16,11 @@ void RegisterMembers(cli::Command& root);
 void RegisterRoot(cli::Command& root);
 void RegisterAll();
 
+// The `completion` command with its shell children, built for `root` (the
+// tree adds it when it runs), and the hidden completion request command.
+cli::Command* MakeCompletionCommand(cli::Command& root);
+cli::Command& CompletionRequestCommand();
+
 // Runs the command tree on the process's arguments; on an error it reports
 // and ends the process with exit status 1.
 void Execute(int argc, char** argv);

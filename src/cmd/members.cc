@@ -1,14 +1,30 @@
 #include "cmd/commands.h"
 
+#include "base/output.h"
+#include "members/member_connections.h"
 #include "settings/settings.h"
 
 namespace cmd {
 namespace {
 
 std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<const std::string> /*args*/) {
-  (void)command;
   auto credentials = settings::readCredentials();
   if (!credentials) return {};
+  const auto& [user, password, server] = *credentials;
+  const std::string account = command.GetString("aws");
+  const bool showEmail = command.GetBool("email");
+  const bool divvy = command.GetBool("divvy");
+
+  tessarow::PrintLine("");
+  if (!account.empty()) {
+    std::string prefix = std::string(memberconnections::kAwsPrefix) + account;
+    memberconnections::ReturnAllMembers(server, user, password, prefix, showEmail);
+  }
+  if (divvy) memberconnections::ReturnAllMembers(server, user, password, memberconnections::kDivvyPrefix, showEmail);
+  if (account.empty() && !divvy) {
+    tessarow::PrintLine("Please input an account flag. You can run tessarow members -h for all valid flags.");
+  }
+  tessarow::PrintLine("");
   return {};
 }
 

@@ -1,5 +1,11 @@
 #include "cmd/commands.h"
 
+#include <string>
+#include <vector>
+
+#include "base/exit.h"
+#include "cli/dispatch.h"
+#include "cli/initializers.h"
 #include "settings/settings.h"
 
 namespace cmd {
@@ -29,7 +35,7 @@ cli::Command& Root() { return rootCommand; }
 void initConfig() { settings::InitConfig(rootCommand.GetString("config")); }
 
 void RegisterRoot(cli::Command& root) {
-  // TODO(cli): add initConfig to the initializer list.
+  cli::AddInitializer(initConfig);
   root.AddPersistentFlag(cli::StringFlag("config", 0, "config.yaml", "config file (default is $HOME/config.yaml)"));
 }
 
@@ -40,8 +46,11 @@ void RegisterAll() {
   RegisterRoot(rootCommand);
 }
 
-void Execute(int /*argc*/, char** /*argv*/) {
-  // TODO(cli): dispatch.
+void Execute(int argc, char** argv) {
+  const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const cli::BuiltinCommands builtins{.makeCompletion = MakeCompletionCommand,
+                                      .completionRequest = &CompletionRequestCommand()};
+  if (auto done = cli::Execute(rootCommand, words, builtins); !done) tessarow::ExitWithErrorReport(done.error().text);
 }
 
 }  // namespace cmd

@@ -1,21 +1,73 @@
 #include "ldap/ldap_connections.h"
 
+#include "base/build_config.h"
 #include "base/exit.h"
-
-// Placeholder until the directory client lands.
-namespace ldapclient {
-class Session {};
-}  // namespace ldapclient
+#include "base/output.h"
+#include "ldapclient/filter.h"
+#include "ldapclient/search.h"
 
 namespace ldapconnect {
 
-std::unique_ptr<Session> Connect(std::string_view, std::string_view, std::string_view) {
-  tessarow::Fatal("directory client not built yet");
+namespace {
+
+// Runs a paged search under the search base; a failure ends the process.
+void Search(std::string_view filter, std::span<const std::string> attributes, Session& session,
+            const ldapclient::EntryCallback& onEntry) {
+  auto searched = ldapclient::PagedSearch(session, tessarow::build::kSearchBase, filter, attributes, onEntry);
+  if (!searched) tessarow::Fatal(searched.error().Text());
 }
-std::vector<std::string> LdapFind(std::string_view, std::span<const std::string>, Session&) { return {}; }
-LdapMap LdapFindMap(std::string_view, std::span<const std::string>, Session&) { return {}; }
-std::string LdapLookupUser(std::string_view, Session&) { return {}; }
-std::vector<std::string> LdapLookupName(std::string_view, Session&, std::span<const std::string>) { return {}; }
-std::string EscapeFilterValue(std::string_view value) { return std::string(value); }
+
+}  // namespace
+
+std::unique_ptr<Session> Connect(std::string_view server, std::string_view user, std::string_view password) {
+  auto session = ldapclient::Session::Dial(server);
+  if (!session) tessarow::Fatal(session.error().Text());
+  if (auto secured = (*session)->StartTls(); !secured) tessarow::Fatal(secured.error().Text());
+  if (auto bound = (*session)->Bind(user, password); !bound) tessarow::Fatal(bound.error().Text());
+  return std::move(*session);
+}
+
+std::vector<std::string> LdapFind(std::string_view filter, std::span<const std::string> attributes, Session& session) {
+  if (filter.empty() || attributes.empty()) {
+    tessarow::PrintLine("Empty input");
+    return {};
+  }
+  std::vector<std::string> values;
+  Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) {
+    for (const ldapclient::AttributeView& attribute : entry.attributes) {
+      values.insert(values.end(), attribute.values.begin(), attribute.values.end());
+    }
+  });
+  return values;
+}
+
+LdapMap LdapFindMap(std::string_view filter, std::span<const std::string> attributes, Session& session) {
+  LdapMap map;
+  Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) {
+    AttributeMap* entryMap = nullptr;  // looked up once per entry, and only when it has a value
+    for (const ldapclient::AttributeView& attribute : entry.attributes) {
+      if (attribute.values.empty()) continue;
+      if (entryMap == nullptr) entryMap = &map[std::string(entry.dn)];
+      std::vector<std::string>& values = (*entryMap)[std::string(attribute.name)];
+      values.insert(values.end(), attribute.values.begin(), attribute.values.end());
+    }
+  });
+  return map;
+}
+
+std::string LdapLookupUser(std::string_view email, Session& session) {
+  static const std::string kAttributes[] = {"distinguishedName"};
+  std::string filter = "(mail=" + EscapeFilterValue(email) + ")";
+  std::vector<std::string> found = LdapFind(filter, kAttributes, session);
+  return found.empty() ? std::string() : std::move(found.front());
+}
+
+std::vector<std::string> LdapLookupName(std::string_view dn, Session& session,
+                                        std::span<const std::string> attributes) {
+  std::string filter = "(&(objectClass=user)(distinguishedName=" + EscapeFilterValue(dn) + "))";
+  return LdapFind(filter, attributes, session);
+}
+
+std::string EscapeFilterValue(std::string_view value) { return ldapclient::EscapeFilterValue(value); }
 
 }  // namespace ldapconnect

@@ -10,9 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ldapclient {
-class Session;
-}
+#include "ldapclient/session.h"
 
 namespace ldapconnect {
 

@@ -1,10 +1,71 @@
 #include "settings/settings.h"
 
+#include <cstdlib>
+
+#include "base/exit.h"
+#include "base/output.h"
+#include "settings/settings_file.h"
+
 namespace settings {
 
-// Placeholder until the settings loader lands.
-void InitConfig(std::string_view) {}
-std::string GetSetting(std::string_view) { return {}; }
-std::optional<Credentials> readCredentials() { return std::nullopt; }
+Settings& TheSettings() {
+  // Built on first use, so nothing runs before main.
+  static Settings store;
+  return store;
+}
+
+std::expected<std::optional<std::string>, std::string> LoadSettings(Settings& store, std::string_view configFlagValue,
+                                                                    const HomeLookup& lookup) {
+  store.fileValues = {};
+  if (!configFlagValue.empty()) {
+    store.filePath = configFlagValue;
+  } else {
+    auto home = FindHomeDirectory(lookup);
+    if (!home) return std::unexpected(home.error());
+    store.searchDirectory = AbsoluteCleanPath(*home);
+    store.searchName = ".tessarow";
+    store.filePath.clear();
+  }
+  store.environmentOverrides = true;
+
+  std::string path = store.filePath;
+  if (path.empty()) {
+    std::optional<std::string> found = FindSettingsFile(store.searchDirectory, store.searchName);
+    if (!found) return std::nullopt;
+    path = std::move(*found);
+  }
+  ReadResult values = ReadSettingsFile(path);
+  if (!values) return std::nullopt;
+  store.filePath = path;
+  store.fileValues = std::move(*values);
+  return path;
+}
+
+std::string LookupSetting(const Settings& store, std::string_view key) {
+  std::string lower = LowerAscii(key);
+  if (store.environmentOverrides) {
+    const char* value = std::getenv(UpperAscii(lower).c_str());
+    if (value && *value) return value;
+  }
+  const Value* value = FindEntry(store.fileValues, lower);
+  return value ? ValueText(*value) : std::string();
+}
+
+void InitConfig(std::string_view configFlagValue) {
+  auto loaded = LoadSettings(TheSettings(), configFlagValue, CurrentHomeLookup());
+  if (!loaded) tessarow::ExitWithErrorReport(loaded.error());
+  if (*loaded) tessarow::WriteErr("Using config file: " + **loaded + "\n");
+}
+
+std::string GetSetting(std::string_view key) { return LookupSetting(TheSettings(), key); }
+
+std::optional<Credentials> readCredentials() {
+  Credentials credentials{GetSetting("ldapuser"), GetSetting("ldappass"), GetSetting("ldapserv")};
+  if (credentials.user.empty() || credentials.password.empty() || credentials.server.empty()) {
+    tessarow::PrintLine("Please configure your credentials with the configure command");
+    return std::nullopt;
+  }
+  return credentials;
+}
 
 }  // namespace settings

@@ -2,9 +2,13 @@
 // overrides, read by the report commands as text.
 #pragma once
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "settings/home_directory.h"
+#include "settings/value.h"
 
 namespace settings {
 
@@ -30,5 +34,25 @@ struct Credentials {
 // The credential gate of the report commands: all three settings, or nullopt
 // after printing "Please configure your credentials with the configure command".
 std::optional<Credentials> readCredentials();
+
+// The settings store: where the file was looked for and what it held.
+struct Settings {
+  std::string filePath;         // the file to read; empty: search
+  std::string searchDirectory;  // absolute; searched when filePath is empty
+  std::string searchName;       // file name without extension for the search
+  bool environmentOverrides = false;
+  Mapping fileValues;           // lower-case keys; empty unless a file was read whole
+};
+
+// The one store of the process (created empty on first use).
+Settings& TheSettings();
+
+// The work of InitConfig on a given store: the path of the file that was
+// read, nullopt when none was, or the text of the home-directory failure.
+std::expected<std::optional<std::string>, std::string> LoadSettings(Settings& store, std::string_view configFlagValue,
+                                                                    const HomeLookup& lookup);
+
+// The lookup of GetSetting on a given store.
+std::string LookupSetting(const Settings& store, std::string_view key);
 
 }  // namespace settings

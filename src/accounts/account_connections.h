@@ -1,0 +1,52 @@
+// The account reports of `accounts`: one person's account groups of one kind,
+// every group one person belongs to, and every account group of one kind.
+// Each report opens its own directory session and prints every line as soon
+// as it is formed; directory failures end the process inside the ldap layer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ldap/ldap_connections.h"
+
+namespace accounts {
+
+// The two kinds of account group, as the command body passes them.
+inline constexpr std::string_view kAwsPrefix = "AWS SSO";
+inline constexpr std::string_view kDivvyPrefix = "WW DivvyCloud";
+
+// One person's groups whose cn begins with `prefix`: header, then one line per
+// group that lists the person's DN among its member values.
+void ReturnPrefUserAccounts(std::string_view server, std::string_view user, std::string_view password,
+                            std::string_view prefix, std::string_view email);
+
+// Every group in the person's memberOf, whatever its name.
+void ReturnAllUserAccounts(std::string_view server, std::string_view user, std::string_view password,
+                           std::string_view email);
+
+// Every group whose cn begins with `prefix`.
+void ReturnAllAccounts(std::string_view server, std::string_view user, std::string_view password,
+                       std::string_view prefix);
+
+// The workers behind the reports: each prints its header and its lines and
+// returns one text per line printed (the group's cn as stored, or the first
+// DN component as stored); callers only ask whether it is empty.
+std::vector<std::string> searchPrefUserAccounts(std::string_view dn, std::string_view prefix,
+                                                ldapconnect::Session& session);
+std::vector<std::string> searchAllUserAccounts(std::string_view dn, ldapconnect::Session& session);
+std::vector<std::string> searchAllAccounts(std::string_view prefix, ldapconnect::Session& session);
+
+// A group line of the prefix reports: the first "<prefix> " in `cn` becomes
+// "Account, Role: "; a cn without it stays as it is.
+std::string GroupLine(std::string_view cn, std::string_view prefix);
+
+// The first component of a DN as stored: up to the first comma that is not
+// escaped by a backslash (no unescaping, no trimming).
+std::string_view FirstDnComponent(std::string_view dn);
+
+// A line of the all-groups report: the first "CN=" of the component becomes
+// "Account, Role: "; a component without it stays as it is.
+std::string MemberOfLine(std::string_view component);
+
+}  // namespace accounts

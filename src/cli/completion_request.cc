@@ -1,0 +1,68 @@
+#include "cli/completion_request.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "base/output.h"
+#include "cli/directive.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kNoDescriptionsName = "__completeNoDesc";
+
+std::string_view TrimSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\r\v\f";
+  const size_t begin = text.find_first_not_of(kSpace);
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
+}
+
+// The part of a candidate that is written: the word alone when descriptions
+// are off, never more than one line, trimmed.
+std::string_view Printed(std::string_view candidate, bool descriptions) {
+  if (!descriptions) candidate = candidate.substr(0, candidate.find('\t'));
+  candidate = candidate.substr(0, candidate.find('\n'));
+  return TrimSpace(candidate);
+}
+
+// Appends `line` to the trace file the shell scripts also write to; a file
+// that cannot be opened is no reason to disturb the shell.
+void AppendToDebugFile(std::string_view line) {
+  const char* path = std::getenv("BASH_COMP_DEBUG_FILE");
+  if (path == nullptr || *path == '\0') return;
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  tessarow::WriteAll(fd, line);
+  ::close(fd);
+}
+
+}  // namespace
+
+void WriteCompletionAnswer(const CompletionAnswer& answer, bool descriptions) {
+  if (answer.error) {
+    const std::string line = "[Debug] [Error] " + *answer.error + "\n";
+    tessarow::WriteErr(line);
+    AppendToDebugFile(line);
+  }
+  std::string out;
+  for (const std::string& candidate : answer.completions.candidates) {
+    out += Printed(candidate, descriptions);
+    out += '\n';
+  }
+  out += ':' + std::to_string(answer.completions.directive) + '\n';
+  tessarow::WriteOut(out);
+  tessarow::WriteErr("Completion ended with directive: " + DirectiveName(answer.completions.directive) + "\n");
+}
+
+std::expected<void, Error> CompletionRequestBody(Command& command, std::span<const std::string> args) {
+  if (args.empty()) return {};  // the argument rule refuses this before the body runs
+  const CompletionAnswer answer = AnswerCompletionRequest(RootOf(command), args);
+  WriteCompletionAnswer(answer, command.calledAs != kNoDescriptionsName);
+  return {};
+}
+
+}  // namespace cli

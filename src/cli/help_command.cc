@@ -1,0 +1,52 @@
+#include "cli/help_command.h"
+
+#include "base/output.h"
+#include "cli/complete.h"
+#include "cli/directive.h"
+#include "cli/quote.h"
+#include "cli/run.h"
+#include "cli/search.h"
+#include "cli/usage.h"
+#include "cli/write.h"
+
+namespace cli {
+namespace {
+
+// Shows the help text of the command that `args` select, or, when they select
+// none, says so on standard error; either way the run succeeds.
+std::expected<void, Error> RunHelp(Command& command, std::span<const std::string> args) {
+  Command& root = RootOf(command);
+  auto found = FindCommand(root, args);
+  if (!found) {
+    tessarow::WriteErr("Unknown help topic " + FormatTopicList(args) + "\n" + UsageText(root));
+    return {};
+  }
+  EnsureHelpFlag(*found->command);
+  WriteHelpOutput(HelpText(*found->command));
+  return {};
+}
+
+// After `help`, the words name commands: offer the children of the command
+// that the words so far select.
+void CompleteHelp(Command& command, std::span<const std::string> args, std::string_view toComplete,
+                  Completions& answer) {
+  answer.directive = kDirectiveNoFileComp;
+  if (auto found = FindCommand(RootOf(command), args)) AddChildCandidates(*found->command, toComplete, answer);
+}
+
+}  // namespace
+
+Command& HelpCommand(std::string_view rootName) {
+  static Command help{
+      .use = "help [command]",
+      .shortDesc = "Help about any command",
+      .run = RunHelp,
+      .completeArgs = CompleteHelp,
+  };
+  help.longDesc = "Help provides help for any command in the application.\nSimply type ";
+  help.longDesc += rootName;
+  help.longDesc += " help [path to command] for full details.";
+  return help;
+}
+
+}  // namespace cli

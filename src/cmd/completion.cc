@@ -1,0 +1,128 @@
+#include <string>
+
+#include "cli/complete.h"
+#include "cli/completion_request.h"
+#include "cli/completion_scripts.h"
+#include "cli/write.h"
+#include "cmd/commands.h"
+
+namespace cmd {
+namespace {
+
+using ScriptGenerator = std::string (*)(std::string_view name, bool descriptions);
+
+template <ScriptGenerator generate>
+std::expected<void, cli::Error> WriteScript(cli::Command& command, std::span<const std::string> /*args*/) {
+  return cli::WriteStdout(generate(cli::RootOf(command).Name(), !command.GetBool("no-descriptions")));
+}
+
+std::string BashLong(const std::string& root) {
+  return "\nGenerate the autocompletion script for the bash shell.\n"
+         "\n"
+         "This script depends on the 'bash-completion' package.\n"
+         "If it is not installed already, you can install it via your OS's package manager.\n"
+         "\n"
+         "To load completions in your current shell session:\n"
+         "$ source <(" + root + " completion bash)\n"
+         "\n"
+         "To load completions for every new session, execute once:\n"
+         "Linux:\n"
+         "  $ " + root + " completion bash > /etc/bash_completion.d/" + root + "\n"
+         "MacOS:\n"
+         "  $ " + root + " completion bash > /usr/local/etc/bash_completion.d/" + root + "\n"
+         "\n"
+         "You will need to start a new shell for this setup to take effect.\n"
+         "  ";
+}
+
+std::string ZshLong(const std::string& root) {
+  return "\nGenerate the autocompletion script for the zsh shell.\n"
+         "\n"
+         "If shell completion is not already enabled in your environment you will need\n"
+         "to enable it.  You can execute the following once:\n"
+         "\n"
+         "$ echo \"autoload -U compinit; compinit\" >> ~/.zshrc\n"
+         "\n"
+         "To load completions for every new session, execute once:\n"
+         "# Linux:\n"
+         "$ " + root + " completion zsh > \"${fpath[1]}/_" + root + "\"\n"
+         "# macOS:\n"
+         "$ " + root + " completion zsh > /usr/local/share/zsh/site-functions/_" + root + "\n"
+         "\n"
+         "You will need to start a new shell for this setup to take effect.\n";
+}
+
+std::string FishLong(const std::string& root) {
+  return "\nGenerate the autocompletion script for the fish shell.\n"
+         "\n"
+         "To load completions in your current shell session:\n"
+         "$ " + root + " completion fish | source\n"
+         "\n"
+         "To load completions for every new session, execute once:\n"
+         "$ " + root + " completion fish > ~/.config/fish/completions/" + root + ".fish\n"
+         "\n"
+         "You will need to start a new shell for this setup to take effect.\n";
+}
+
+std::string PowerShellLong(const std::string& root) {
+  return "\nGenerate the autocompletion script for powershell.\n"
+         "\n"
+         "To load completions in your current shell session:\n"
+         "PS C:\\> " + root + " completion powershell | Out-String | Invoke-Expression\n"
+         "\n"
+         "To load completions for every new session, add the output of the above command\n"
+         "to your powershell profile.\n";
+}
+
+cli::Command ShellCommand(std::string shell, std::string longDesc, cli::Body run) {
+  return cli::Command{
+      .use = shell,
+      .shortDesc = "generate the autocompletion script for " + shell,
+      .longDesc = std::move(longDesc),
+      .run = run,
+      .args = cli::ArgRule::kNoArgs,
+      .completeArgs = cli::CompleteNothing,
+  };
+}
+
+cli::Command completeRequestCommand{
+    .use = "__complete [command-line]",
+    .shortDesc = "Request shell completion choices for the specified command-line",
+    .run = cli::CompletionRequestBody,
+    .args = cli::ArgRule::kMinimumOne,
+    .hidden = true,
+    .plainUsageLine = true,
+    .noFlagParsing = true,
+    .aliases = {"__completeNoDesc"},
+};
+
+}  // namespace
+
+cli::Command* MakeCompletionCommand(cli::Command& root) {
+  // Built on first use only: most runs never need these records.
+  static cli::Command completion;
+  static cli::Command shells[4];
+  const std::string name(root.Name());
+  completion = cli::Command{
+      .use = "completion",
+      .shortDesc = "generate the autocompletion script for the specified shell",
+      .longDesc = "\nGenerate the autocompletion script for " + name + " for the specified shell.\n"
+                  "See each sub-command's help for details on how to use the generated script.\n",
+      .args = cli::ArgRule::kNoArgs,
+      .completeArgs = cli::CompleteNothing,
+  };
+  shells[0] = ShellCommand("bash", BashLong(name), WriteScript<cli::BashCompletionScript>);
+  shells[0].plainUsageLine = true;
+  shells[1] = ShellCommand("zsh", ZshLong(name), WriteScript<cli::ZshCompletionScript>);
+  shells[2] = ShellCommand("fish", FishLong(name), WriteScript<cli::FishCompletionScript>);
+  shells[3] = ShellCommand("powershell", PowerShellLong(name), WriteScript<cli::PowerShellCompletionScript>);
+  for (cli::Command& shell : shells) {
+    cli::AddCommand(completion, shell);
+    shell.AddFlag(cli::BoolFlag("no-descriptions", 0, "disable completion descriptions"));
+  }
+  return &completion;
+}
+
+cli::Command& CompletionRequestCommand() { return completeRequestCommand; }
+
+}  // namespace cmd

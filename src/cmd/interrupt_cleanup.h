@@ -1,0 +1,39 @@
+// What an interrupting signal must undo before the process ends: a terminal
+// left with echo off and a temporary file that never became the settings
+// file.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string>
+
+namespace cmd {
+
+// While alive, SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGPIPE (each unless it
+// was ignored when the object was made) run a handler that restores the
+// remembered terminal attributes, removes the remembered file, and then ends
+// the process with the signal's own default action. The destructor puts the
+// previous handlers back.
+class InterruptCleanup {
+ public:
+  InterruptCleanup();
+  ~InterruptCleanup();
+  InterruptCleanup(const InterruptCleanup&) = delete;
+  InterruptCleanup& operator=(const InterruptCleanup&) = delete;
+
+ private:
+  struct sigaction previous_[5];
+  bool installed_[5] = {};
+};
+
+// The attributes to put back on `fd` if a signal ends the process while echo
+// is off; a line feed then also goes to standard output, as the user's Enter
+// was never echoed.
+void RememberTerminal(int fd, const termios& saved);
+void ForgetTerminal();
+
+// The file to remove if a signal ends the process; an empty path forgets it.
+void RememberPendingFile(const std::string& path);
+
+}  // namespace cmd

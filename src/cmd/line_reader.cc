@@ -1,0 +1,34 @@
+#include "cmd/line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace cmd {
+
+std::string LineReader::ReadLine() {
+  std::string line;
+  for (;;) {
+    if (start_ < end_) {
+      const char* begin = buffer_.data() + start_;
+      size_t available = end_ - start_;
+      const void* newline = std::memchr(begin, '\n', available);
+      if (newline != nullptr) {
+        size_t length = static_cast<size_t>(static_cast<const char*>(newline) - begin);
+        line.append(begin, length);
+        start_ += length + 1;
+        return line;
+      }
+      line.append(begin, available);
+      start_ = end_ = 0;
+    }
+    ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return line;
+    start_ = 0;
+    end_ = static_cast<size_t>(got);
+  }
+}
+
+}  // namespace cmd

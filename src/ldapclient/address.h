@@ -1,0 +1,23 @@
+// Server addresses as the settings hold them: "host:port", with an IPv6
+// literal in square brackets ("[::1]:389").
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace ldapclient {
+
+// The two parts of a server address; `host` is without brackets.
+struct HostPort {
+  std::string host;
+  std::string port;
+};
+
+// Splits at the last colon. Fails, with a description, when there is no port.
+std::expected<HostPort, std::string> SplitAddress(std::string_view address);
+
+// Whether `host` is an IPv4 or IPv6 address literal rather than a name.
+bool IsIpLiteral(const std::string& host);
+
+}  // namespace ldapclient

@@ -1,0 +1,58 @@
+// The byte stream to the directory server: a TCP socket, and after StartTLS a
+// TLS client session over that same socket. All socket reads and writes are
+// made here, so no write can raise SIGPIPE and reads come in large blocks.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ldapclient/tcp.h"
+
+namespace ldapclient {
+
+// What one read produced.
+struct ReadResult {
+  size_t size = 0;           // bytes placed in the caller's buffer
+  bool endOfStream = false;  // the server closed the stream
+};
+
+class Connection {
+ public:
+  explicit Connection(UniqueFd socket);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Places what has arrived into `into`. With `wait`, blocks until at least
+  // one byte or the end of the stream; without, returns size 0 when nothing
+  // is there yet. Errors are descriptions.
+  std::expected<ReadResult, std::string> Read(std::span<char> into, bool wait);
+
+  // Sends all of `bytes` (inside TLS once it is active).
+  std::expected<void, std::string> Write(std::string_view bytes);
+
+  // Runs the TLS client handshake over the socket, verifying the chain
+  // against the default trust store and the certificate against `host` (a
+  // name, or an address literal). `received` holds bytes already read from
+  // the socket past the last plain message; TLS reads them first.
+  std::expected<void, std::string> StartTls(const std::string& host, std::string_view received);
+
+  bool tls() const;
+  void Close();
+
+ private:
+  struct Tls;
+  std::expected<size_t, std::string> ReceiveSocket(char* into, size_t capacity, bool wait, bool* endOfStream);
+  std::expected<void, std::string> SendSocket(std::string_view bytes);
+  std::expected<void, std::string> FlushTls();
+  std::expected<ReadResult, std::string> ReadTls(std::span<char> into, bool wait);
+
+  UniqueFd socket_;
+  std::unique_ptr<Tls> tls_;
+};
+
+}  // namespace ldapclient

@@ -1,0 +1,39 @@
+// Paged subtree searches (RFC 2696): one request per page of 500 entries,
+// each entry handed to the caller as soon as it is decoded.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ldapclient/error.h"
+#include "ldapclient/session.h"
+
+namespace ldapclient {
+
+// One attribute of an entry, viewing the received bytes.
+struct AttributeView {
+  std::string_view name;
+  std::span<const std::string_view> values;
+};
+
+// One entry as it arrived; valid only during the callback.
+struct EntryView {
+  std::string_view dn;
+  std::span<const AttributeView> attributes;
+};
+
+using EntryCallback = std::function<void(const EntryView&)>;
+
+inline constexpr int64_t kPageSize = 500;
+
+// Searches the whole subtree under `base` for `filter` (RFC 4515 text),
+// asking for `attributes`, page after page until the server's cookie is
+// empty or missing. Search references are skipped. On a failure the entries
+// already handed to `onEntry` are to be dropped by the caller.
+std::expected<void, Error> PagedSearch(Session& session, std::string_view base, std::string_view filter,
+                                       std::span<const std::string> attributes, const EntryCallback& onEntry);
+
+}  // namespace ldapclient

@@ -1,0 +1,203 @@
+#include "ldapclient/session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/exit.h"
+#include "base/output.h"
+#include "ldapclient/address.h"
+#include "ldapclient/ber_listing.h"
+#include "ldapclient/messages.h"
+
+namespace ldapclient {
+
+namespace {
+
+constexpr size_t kReadBlock = 64 * 1024;
+// A buffer grown for one large message is given back once it is drained.
+constexpr size_t kKeepBuffer = 1024 * 1024;
+
+}  // namespace
+
+Session::Session(std::unique_ptr<Connection> connection, std::string host)
+    : connection_(std::move(connection)), host_(std::move(host)), buffer_(kReadBlock) {}
+
+std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view address,
+                                                             std::chrono::milliseconds limit) {
+  auto parts = SplitAddress(address);
+  if (!parts) return std::unexpected(DirectoryError(kNetworkError, parts.error()));
+  auto socket = DialTcp(*parts, limit);
+  if (!socket) return std::unexpected(DirectoryError(kNetworkError, socket.error()));
+  auto connection = std::make_unique<Connection>(std::move(*socket));
+  return std::unique_ptr<Session>(new Session(std::move(connection), std::move(parts->host)));
+}
+
+std::expected<void, Error> Session::StartTls() {
+  int64_t id = TakeMessageId();
+  request_.clear();
+  AppendStartTlsRequest(request_, id);
+  if (auto sent = Send(id, request_); !sent) return sent;
+  auto response = Receive(id);
+  if (!response) return std::unexpected(response.error());
+  Finish(id);
+  auto result = ExtractResult(**response);
+  if (!result) return std::unexpected(DirectoryError(kNetworkError, "ldap: cannot StartTLS (Invalid packet format)"));
+  if (result->code != 0) {
+    return std::unexpected(
+        DirectoryError(result->code, "ldap: cannot StartTLS (" + std::string(result->diagnostic) + ")"));
+  }
+
+  // Whatever followed the response on the wire belongs to TLS.
+  std::string_view after(buffer_.data() + start_ + handedOut_, end_ - start_ - handedOut_);
+  auto secured = connection_->StartTls(host_, after);
+  start_ = end_ = handedOut_ = needed_ = 0;
+  tree_.elements.clear();
+  if (!secured) {
+    CloseSession();
+    return std::unexpected(DirectoryError(kNetworkError, "TLS handshake failed (" + secured.error() + ")"));
+  }
+  return {};
+}
+
+std::expected<void, Error> Session::Bind(std::string_view name, std::string_view password) {
+  int64_t id = TakeMessageId();
+  request_.clear();
+  AppendBindRequest(request_, id, name, password);
+  if (auto sent = Send(id, request_); !sent) return sent;
+  auto response = Receive(id);
+  if (!response) return std::unexpected(response.error());
+  Finish(id);
+  auto result = ExtractResult(**response);
+  if (!result) return std::unexpected(DirectoryError(kNetworkError, "Invalid packet format"));
+  if (result->code != 0) return std::unexpected(DirectoryError(result->code, std::string(result->diagnostic)));
+  return {};
+}
+
+std::expected<void, Error> Session::Send(int64_t messageId, std::string_view message) {
+  if (!closed_) DrainArrived();
+  if (closed_) return std::unexpected(DirectoryError(kNetworkError, "ldap: connection closed"));
+  if (auto written = connection_->Write(message); !written) {
+    return std::unexpected(PlainError("unable to send request: " + written.error()));
+  }
+  outstanding_ = messageId;
+  return {};
+}
+
+std::expected<const ber::Tree*, Error> Session::Receive(int64_t messageId) {
+  for (;;) {
+    if (closed_) {
+      if (closeError_) return std::unexpected(PlainError(*closeError_));
+      return std::unexpected(DirectoryError(kNetworkError, "ldap: response channel closed"));
+    }
+    if (ReadMessage(true) != Next::kMessage) continue;
+    bool matched = false;
+    if (Dispatch(messageId, &matched) && matched) return &tree_;
+  }
+}
+
+void Session::Finish(int64_t messageId) {
+  if (outstanding_ == messageId) outstanding_.reset();
+}
+
+Session::Next Session::ReadMessage(bool wait) {
+  start_ += handedOut_;
+  handedOut_ = 0;
+  if (start_ == end_) {
+    start_ = end_ = 0;
+    if (buffer_.size() > kKeepBuffer) {
+      buffer_.assign(kReadBlock, 0);
+      buffer_.shrink_to_fit();
+    }
+  }
+  for (;;) {
+    size_t have = end_ - start_;
+    if (have > 0 && (needed_ == 0 || have >= needed_)) {
+      auto used = ber::DecodeElement(Buffered(), tree_);
+      if (used) {
+        handedOut_ = *used;
+        needed_ = 0;
+        return Next::kMessage;
+      }
+      if (!used.error().truncated) {
+        ReadFailed(used.error().text);
+        return Next::kFailed;
+      }
+      // Wait for as many bytes as the message declares before decoding it
+      // again; a declared length is never used to allocate.
+      auto header = ber::DecodeHeader(Buffered());
+      needed_ = header && header->length >= 0 ? header->size + static_cast<uint64_t>(header->length) : 0;
+    }
+
+    if (buffer_.size() - end_ < kReadBlock) {
+      if (start_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+      }
+      if (buffer_.size() - end_ < kReadBlock) buffer_.resize(std::max(buffer_.size() * 2, end_ + kReadBlock));
+    }
+    auto got = connection_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait);
+    if (!got) {
+      ReadFailed(got.error());
+      return Next::kFailed;
+    }
+    if (got->endOfStream) {
+      // The first fault in stream order wins: a decode error inside what did
+      // arrive, else the early end itself.
+      if (end_ > start_) {
+        auto used = ber::DecodeElement(Buffered(), tree_);
+        if (used) {
+          handedOut_ = *used;
+          needed_ = 0;
+          return Next::kMessage;
+        }
+        ReadFailed(used.error().text);
+      } else {
+        ReadFailed("unexpected EOF");
+      }
+      return Next::kFailed;
+    }
+    if (got->size == 0) return Next::kNothingYet;
+    end_ += got->size;
+  }
+}
+
+void Session::ReadFailed(std::string_view description) {
+  if (!closed_) closeError_ = "unable to read LDAP response packet: " + std::string(description);
+  CloseSession();
+}
+
+bool Session::Dispatch(std::optional<int64_t> waitingFor, bool* matched) {
+  *matched = false;
+  const ber::Element& root = tree_[0];
+  const ber::Element* first = tree_.First(root);
+  if (first == nullptr) return true;  // no elements: skipped
+  std::optional<int64_t> id = ber::IntegerValue(*first);
+  if (!id) {
+    tessarow::LogLine("ldap: received a message whose first element is not an integer message ID; closing");
+    CloseSession();
+    return false;
+  }
+  if (waitingFor && *id == *waitingFor) {
+    *matched = true;
+    return true;
+  }
+  tessarow::LogLine("Received unexpected message " + std::to_string(*id) + ", " + (closed_ ? "true" : "false"));
+  for (const std::string& line : ber::ListElements(tree_)) tessarow::PrintLine(line);
+  return true;
+}
+
+void Session::DrainArrived() {
+  while (!closed_ && ReadMessage(false) == Next::kMessage) {
+    bool matched = false;
+    Dispatch(std::nullopt, &matched);
+  }
+}
+
+void Session::CloseSession() {
+  closed_ = true;
+  outstanding_.reset();
+  connection_->Close();
+}
+
+}  // namespace ldapclient

@@ -1,0 +1,83 @@
+// A directory session: the stream to the server, the message-ID counter, the
+// one outstanding request and the closed state. Synchronous: a caller that
+// waits for a response reads the stream itself, and messages for no waiting
+// request are reported and skipped on the way.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ldapclient/ber_decoder.h"
+#include "ldapclient/connection.h"
+#include "ldapclient/error.h"
+
+namespace ldapclient {
+
+class Session {
+ public:
+  // Opens the TCP connection; resolution and connection share `limit`.
+  static std::expected<std::unique_ptr<Session>, Error> Dial(
+      std::string_view address, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+  // The StartTLS extended operation, then the TLS handshake verified against
+  // the host part of the address.
+  std::expected<void, Error> StartTls();
+
+  // A simple bind with `name` and `password`, sent unchanged.
+  std::expected<void, Error> Bind(std::string_view name, std::string_view password);
+
+  // The request exchange. A request takes its message ID when it is built,
+  // is sent as one whole message, then its responses are received one at a
+  // time until the caller finishes it.
+  int64_t TakeMessageId() { return nextMessageId_++; }
+  std::expected<void, Error> Send(int64_t messageId, std::string_view message);
+  // The next response carrying `messageId`; the tree (root: the LDAPMessage)
+  // stays valid until the next call on this session.
+  std::expected<const ber::Tree*, Error> Receive(int64_t messageId);
+  void Finish(int64_t messageId);
+
+  // A buffer to build requests in, reused so each request costs no allocation.
+  std::string& requestBuffer() { return request_; }
+
+  bool closed() const { return closed_; }
+
+ private:
+  Session(std::unique_ptr<Connection> connection, std::string host);
+
+  // What reading the next message produced.
+  enum class Next { kMessage, kNothingYet, kFailed };
+  Next ReadMessage(bool wait);
+  void ReadFailed(std::string_view description);
+  // Handles a message no request waits for; false when it closed the session.
+  bool Dispatch(std::optional<int64_t> waitingFor, bool* matched);
+  // Reads and reports whatever has already arrived, without waiting, as a
+  // background reader would have done before the next request goes out.
+  void DrainArrived();
+  void CloseSession();
+  std::string_view Buffered() const { return {buffer_.data() + start_, end_ - start_}; }
+
+  std::unique_ptr<Connection> connection_;
+  std::string host_;
+  int64_t nextMessageId_ = 1;
+  std::optional<int64_t> outstanding_;
+  bool closed_ = false;
+  std::optional<std::string> closeError_;
+
+  // Received bytes not yet handed out live in buffer_[start_, end_); the
+  // message last handed out is the `handedOut_` bytes after start_.
+  std::vector<char> buffer_;
+  size_t start_ = 0;
+  size_t end_ = 0;
+  size_t handedOut_ = 0;
+  size_t needed_ = 0;  // bytes the message at start_ declares, when known
+  ber::Tree tree_;
+  std::string request_;
+};
+
+}  // namespace ldapclient

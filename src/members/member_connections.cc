@@ -1,0 +1,128 @@
+#include "members/member_connections.h"
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
+#include "base/output.h"
+
+namespace memberconnections {
+namespace {
+
+using ldapconnect::AttributeMap;
+using ldapconnect::LdapMap;
+using ldapconnect::Session;
+using tessarow::PrintLine;
+
+constexpr std::string_view kNoEmail = "No email";
+constexpr std::string_view kEmptyAccount = "Empty account.";
+constexpr std::string_view kNoGroups = "No groups found.";
+
+// Sessions are never closed or unbound: each stays open until the process
+// ends. Held by a container that is itself never destroyed.
+Session& KeepOpen(std::unique_ptr<Session> session) {
+  static auto* open = new std::vector<std::unique_ptr<Session>>();
+  open->push_back(std::move(session));
+  return *open->back();
+}
+
+const std::vector<std::string>& Values(const AttributeMap& attributes, const std::string& name) {
+  static const std::vector<std::string> kNone;
+  auto it = attributes.find(name);
+  return it == attributes.end() ? kNone : it->second;
+}
+
+// One group of the search result, named by its first cn, or by its DN when it
+// has none.
+struct Group {
+  const std::string* dn;
+  const AttributeMap* attributes;
+  const std::string* name;
+  bool hasCn;
+};
+
+// The groups in byte order of name, then DN: the map has no order, and two
+// runs over the same directory should print the same report.
+std::vector<Group> InReportOrder(const LdapMap& result) {
+  static const std::string kCn = "cn";
+  std::vector<Group> groups;
+  groups.reserve(result.size());
+  for (const auto& [dn, attributes] : result) {
+    const auto& cn = Values(attributes, kCn);
+    groups.push_back({&dn, &attributes, cn.empty() ? &dn : &cn.front(), !cn.empty()});
+  }
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return std::tie(*a.name, *a.dn) < std::tie(*b.name, *b.dn);
+  });
+  return groups;
+}
+
+}  // namespace
+
+std::string DisplayName(std::string_view name) {
+  size_t comma = name.find(',');
+  if (comma == std::string_view::npos || name.find(',', comma + 1) != std::string_view::npos) return std::string(name);
+  std::string display(name.substr(comma + 1));
+  display += ' ';
+  display += name.substr(0, comma);
+  return display;
+}
+
+std::string RoleOf(std::string_view cn, std::string_view prefix) {
+  std::string target = std::string(prefix) + " ";
+  std::string role;
+  size_t from = 0;
+  for (size_t at; (at = cn.find(target, from)) != std::string_view::npos; from = at + target.size()) {
+    role += cn.substr(from, at - from);
+  }
+  role += cn.substr(from);
+  return role;
+}
+
+void printName(std::string_view name, std::string_view email) {
+  std::string line = DisplayName(name);
+  if (!email.empty()) {
+    line += ": ";
+    line += email;
+  }
+  PrintLine(line);
+}
+
+std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& session, bool showEmail) {
+  static const std::vector<std::string> kGroupAttributes = {"cn", "member"};
+  static const std::vector<std::string> kNameAndMail = {"name", "mail"};
+  static const std::string kMember = "member";
+  std::string filter = "(&(objectClass=group)(cn=" + ldapconnect::EscapeFilterValue(prefix) + "*))";
+  LdapMap result = ldapconnect::LdapFindMap(filter, kGroupAttributes, session);
+
+  std::vector<LdapGroup> groups;
+  for (const Group& found : InReportOrder(result)) {
+    LdapGroup group{.Role = found.hasCn ? RoleOf(*found.name, prefix) : *found.dn, .GroupMember = {}};
+    PrintLine(group.Role + ": ");
+    for (const std::string& member : Values(*found.attributes, kMember)) {
+      std::vector<std::string> values = ldapconnect::LdapLookupName(member, session, kNameAndMail);
+      if (values.empty()) {
+        // Not a user under the search base (a nested group, a contact, a
+        // dangling value): the DN itself stands for the name.
+        group.GroupMember.push_back(member);
+        PrintLine(showEmail ? member + ": " + std::string(kNoEmail) : member);
+        continue;
+      }
+      std::string_view email = values.size() == 2 ? std::string_view(values[1]) : kNoEmail;
+      group.GroupMember.push_back(values.front());
+      printName(values.front(), showEmail ? email : std::string_view());
+    }
+    PrintLine("");
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+void ReturnAllMembers(std::string_view server, std::string_view user, std::string_view password,
+                      std::string_view prefix, bool showEmail) {
+  Session& session = KeepOpen(ldapconnect::Connect(server, user, password));
+  if (prefix.empty()) return PrintLine(kEmptyAccount);
+  if (searchAllMembers(prefix, session, showEmail).empty()) PrintLine(kNoGroups);
+}
+
+}  // namespace memberconnections

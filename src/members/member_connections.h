@@ -1,0 +1,44 @@
+// The membership reports of `members`: each role group of one AWS account, or
+// of DivvyCloud, with its members' display names and, on request, addresses.
+// The report opens its own directory session and prints every line as soon as
+// it is formed; directory failures end the process inside the ldap layer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ldap/ldap_connections.h"
+
+namespace memberconnections {
+
+// Group prefixes as the command body forms them; both end in one space.
+inline constexpr std::string_view kAwsPrefix = "AWS SSO ";
+inline constexpr std::string_view kDivvyPrefix = "WW DivvyCloud ";
+
+// One group of the report, in the order the groups were printed.
+struct LdapGroup {
+  std::string Role;                      // first cn without "<prefix> "; the heading is Role + ": "
+  std::vector<std::string> GroupMember;  // per member value: the name its look-up returned
+};
+
+// Every group whose cn begins with `prefix`: a heading, its member lines, and
+// an empty line per group.
+void ReturnAllMembers(std::string_view server, std::string_view user, std::string_view password,
+                      std::string_view prefix, bool showEmail);
+
+// The worker behind ReturnAllMembers: one member look-up per member value.
+std::vector<LdapGroup> searchAllMembers(std::string_view prefix, ldapconnect::Session& session, bool showEmail);
+
+// Prints one member line: the display name, then ": " and `email` unless it
+// is empty.
+void printName(std::string_view name, std::string_view email);
+
+// "Last,First" or "Last, First" (one comma) shown as "First Last" with the
+// pieces untrimmed; any other name as it stands.
+std::string DisplayName(std::string_view name);
+
+// The cn with every occurrence of "<prefix> " removed.
+std::string RoleOf(std::string_view cn, std::string_view prefix);
+
+}  // namespace memberconnections

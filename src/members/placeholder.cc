@@ -1,1 +1,0 @@
-// placeholder so the layer's library is never empty

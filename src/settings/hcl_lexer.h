@@ -1,0 +1,26 @@
+// The tokens of an HCL settings file: identifiers, strings (escapes resolved),
+// heredocs, numbers, punctuation; comments and white space are dropped.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/value.h"
+
+namespace settings::hcl {
+
+// Kinds of token.
+enum class TokenType { kIdent, kString, kHeredoc, kNumber, kAssign, kComma, kLBrace, kRBrace, kLBracket, kRBracket };
+
+// One token: its kind and its text (a string's resolved text, a number's or
+// identifier's spelling).
+struct Token {
+  TokenType type;
+  std::string text;
+};
+
+std::expected<std::vector<Token>, ReadError> Tokenize(std::string_view input);
+
+}  // namespace settings::hcl

@@ -1,0 +1,63 @@
+// TOML settings files through toml++ (header-only, compiled in this one file
+// only because it is heavy to compile).
+
+#define TOML_HEADER_ONLY 1
+#include <toml++/toml.h>
+
+#include <sstream>
+
+#include "settings/reader.h"
+
+namespace settings {
+namespace {
+
+Value Convert(const toml::node& node);
+
+Mapping ConvertTable(const toml::table& table) {
+  Mapping mapping;
+  for (const auto& [key, node] : table) SetEntry(mapping, key.str(), Convert(node));
+  return mapping;
+}
+
+// Dates and times keep the text form of their TOML notation.
+template <typename T>
+Value AsText(const T& value) {
+  std::ostringstream out;
+  out << value;
+  return Value::Text(out.str());
+}
+
+// toml++ refuses documents nested deeper than its own limit, so recursing
+// here is bounded.
+Value Convert(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::table: return Value::FromMapping(ConvertTable(*node.as_table()));
+    case toml::node_type::array: {
+      List list;
+      for (const toml::node& item : *node.as_array()) list.push_back(Convert(item));
+      return Value::FromList(std::move(list));
+    }
+    case toml::node_type::string: return Value::Text(node.as_string()->get());
+    case toml::node_type::integer: return Value::Int(node.as_integer()->get());
+    case toml::node_type::floating_point: return Value::Float(node.as_floating_point()->get());
+    case toml::node_type::boolean: return Value::Bool(node.as_boolean()->get());
+    case toml::node_type::date: return AsText(*node.as_date());
+    case toml::node_type::time: return AsText(*node.as_time());
+    case toml::node_type::date_time: return AsText(*node.as_date_time());
+    case toml::node_type::none: break;
+  }
+  return Value::Null();
+}
+
+}  // namespace
+
+ReadResult ReadToml(std::string_view bytes) {
+  try {
+    toml::table table = toml::parse(bytes);
+    return ConvertTable(table);
+  } catch (const std::exception& e) {
+    return std::unexpected(ReadError{e.what()});
+  }
+}
+
+}  // namespace settings

@@ -1,0 +1,14 @@
+// How an unquoted YAML scalar is typed: the YAML 1.1 booleans, nulls,
+// integers and floats; everything else (dates included) stays text.
+#pragma once
+
+#include <string_view>
+
+#include "settings/value.h"
+
+namespace settings {
+
+// The typed value of a plain (unquoted, untagged) scalar written as `plain`.
+Value ResolvePlainScalar(std::string_view plain);
+
+}  // namespace settings

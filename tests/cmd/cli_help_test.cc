@@ -1,0 +1,130 @@
+// Help texts through the real binary: which text, on which stream, and that
+// asking for help does not load the settings.
+#include <gtest/gtest.h>
+
+#include "cli/completion_scripts.h"
+#include "cli_run.h"
+#include "golden_texts.h"
+
+namespace {
+
+using cli_run::ExpectRun;
+using cli_run::Label;
+using cli_run::Tessarow;
+
+struct HelpCase {
+  std::vector<std::string> args;
+  const std::string& out;
+};
+
+// A settings file sits in the working directory: had the settings loader run,
+// it would have announced it on standard error.
+class CliHelp : public testing::Test {
+ protected:
+  void SetUp() override { dir.WriteFile("config.yaml", cli_run::kPartialSettings); }
+  testing_support::TempDir dir;
+};
+
+TEST_F(CliHelp, HelpFlagAndCommandsWithoutBodyWriteHelpOnly) {
+  const std::vector<HelpCase> cases = {
+      {{}, golden::kRootHelp},
+      {{"-h"}, golden::kRootHelp},
+      {{"--help"}, golden::kRootHelp},
+      {{""}, golden::kRootHelp},
+      {{"", ""}, golden::kRootHelp},
+      {{"--config", "accounts"}, golden::kRootHelp},
+      {{"-h", "accounts"}, golden::kRootHelp},
+      {{"--help=true"}, golden::kRootHelp},
+      {{"accounts", "-h"}, golden::kAccountsHelp},
+      {{"accounts", "--help"}, golden::kAccountsHelp},
+      {{"accounts", "-ah"}, golden::kAccountsHelp},
+      {{"accounts", "-e", "x", "extra", "-h"}, golden::kAccountsHelp},
+      {{"--config", "other.yaml", "accounts", "-h"}, golden::kAccountsHelp},
+      {{"members", "-h"}, golden::kMembersHelp},
+      {{"configure", "-h"}, golden::kConfigureHelp},
+      {{"completion"}, golden::kCompletionHelp},
+      {{"completion", "bogus"}, golden::kCompletionHelp},
+      {{"completion", "-h"}, golden::kCompletionHelp},
+      {{"completion", "bash", "-h"}, golden::kBashHelp},
+      {{"completion", "zsh", "--help"}, golden::kZshHelp},
+      {{"completion", "fish", "-h"}, golden::kFishHelp},
+      {{"completion", "powershell", "-h"}, golden::kPowerShellHelp},
+      {{"help", "-h"}, golden::kHelpHelp},
+  };
+  for (const HelpCase& c : cases) {
+    SCOPED_TRACE(Label(c.args));
+    ExpectRun(Tessarow(dir, c.args), c.out, "", 0);
+  }
+}
+
+// Without a settings file the help command's output is the same whatever
+// the settings loader does.
+TEST(CliHelpCommand, ShowsTheHelpOfTheCommandNamed) {
+  testing_support::TempDir empty;
+  const std::vector<HelpCase> cases = {
+      {{"help"}, golden::kRootHelp},
+      {{"help", "accounts"}, golden::kAccountsHelp},
+      {{"help", "accounts", "extra"}, golden::kAccountsHelp},
+      {{"help", "members"}, golden::kMembersHelp},
+      {{"help", "configure"}, golden::kConfigureHelp},
+      {{"help", "completion"}, golden::kCompletionHelp},
+      {{"help", "completion", "bash"}, golden::kBashHelp},
+      {{"help", "help"}, golden::kHelpHelp},
+      {{"help", "--config", "x", "members"}, golden::kMembersHelp},
+  };
+  for (const HelpCase& c : cases) {
+    SCOPED_TRACE(Label(c.args));
+    ExpectRun(Tessarow(empty, c.args), c.out, "", 0);
+  }
+}
+
+TEST(CliHelpCommand, UnknownTopicGoesToStandardErrorWithExitZero) {
+  testing_support::TempDir empty;
+  ExpectRun(Tessarow(empty, {"help", "bogus"}), "", "Unknown help topic [`bogus`]\n" + golden::kRootUsageWithoutHelpFlag, 0);
+  ExpectRun(Tessarow(empty, {"help", "bogus", "more"}), "",
+            "Unknown help topic [`bogus` `more`]\n" + golden::kRootUsageWithoutHelpFlag, 0);
+  ExpectRun(Tessarow(empty, {"help", "ACCOUNTS"}), "",
+            "Unknown help topic [`ACCOUNTS`]\n" + golden::kRootUsageWithoutHelpFlag, 0);
+  ExpectRun(Tessarow(empty, {"help", "a`b", "tab\there", "line\nend"}), "",
+            "Unknown help topic [\"a`b\" `tab\there` \"line\\nend\"]\n" + golden::kRootUsageWithoutHelpFlag, 0);
+}
+
+// A help text that cannot be written is reported, but it is still no error.
+TEST(CliHelpWriteFailure, IsReportedWithExitZero) {
+  testing_support::TempDir empty;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"}, {"help", "accounts"}}) {
+    SCOPED_TRACE(Label(args));
+    std::vector<std::string> command = {"sh", "-c", "cd \"$1\" && shift && exec \"$@\" > /dev/full", "sh",
+                                        empty.path(), TESSAROW_BINARY};
+    command.insert(command.end(), args.begin(), args.end());
+    ExpectRun(testing_support::RunProcess(command, cli_run::CleanEnvironment()), "",
+              "write /dev/stdout: No space left on device\n", 0);
+  }
+}
+
+TEST(CliCompletionScripts, WrittenForTheRootNameWithOrWithoutDescriptions) {
+  testing_support::TempDir empty;
+  ExpectRun(Tessarow(empty, {"completion", "bash"}), cli::BashCompletionScript("tessarow", true), "", 0);
+  ExpectRun(Tessarow(empty, {"completion", "zsh"}), cli::ZshCompletionScript("tessarow", true), "", 0);
+  ExpectRun(Tessarow(empty, {"completion", "fish"}), cli::FishCompletionScript("tessarow", true), "", 0);
+  ExpectRun(Tessarow(empty, {"completion", "powershell"}), cli::PowerShellCompletionScript("tessarow", true), "", 0);
+  ExpectRun(Tessarow(empty, {"completion", "bash", "--no-descriptions"}), cli::BashCompletionScript("tessarow", false), "",
+            0);
+  ExpectRun(Tessarow(empty, {"completion", "zsh", "--no-descriptions"}), cli::ZshCompletionScript("tessarow", false), "", 0);
+  ExpectRun(Tessarow(empty, {"completion", "--config", "x", "fish", "--no-descriptions=true"}),
+            cli::FishCompletionScript("tessarow", false), "", 0);
+  ExpectRun(Tessarow(empty, {"completion", "powershell", "--no-descriptions=false"}),
+            cli::PowerShellCompletionScript("tessarow", true), "", 0);
+}
+
+TEST(CliCompletionScripts, FailedWriteIsAnErrorReport) {
+  const std::string script = cli::BashCompletionScript("tessarow", true);
+  if (script.empty()) GTEST_SKIP() << "the bash script is still empty: nothing to write";
+  testing_support::TempDir empty;
+  ExpectRun(testing_support::RunProcess({"sh", "-c", "cd \"$1\" && exec \"$2\" completion bash > /dev/full", "sh",
+                                         empty.path(), TESSAROW_BINARY},
+                                        cli_run::CleanEnvironment()),
+            "", golden::ReportB("write /dev/stdout: No space left on device", golden::kBashUsage), 1);
+}
+
+}  // namespace

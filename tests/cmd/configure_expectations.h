@@ -1,0 +1,67 @@
+// What `tessarow configure` writes, as the user sees it, in one place. The
+// build-time values are the build's defaults.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace configure_expectations {
+
+inline const std::string kUserPrompt = "Please enter your KELDOR username: ";
+inline const std::string kPasswordPrompt = "Please enter your KELDOR password: ";
+inline const std::string kServerPrompt =
+    "Please enter the LDAP server:port or press enter for the default [gc.keldor.example:3268]: ";
+// Standard output of a whole set-up: the line feed stands for the Enter that
+// was not echoed after the password.
+inline const std::string kAllPrompts = kUserPrompt + kPasswordPrompt + "\n" + kServerPrompt;
+
+inline const std::string kSuffix = "@keldor.example";
+inline const std::string kDefaultServer = "gc.keldor.example:3268";
+
+// A settings file that was there before the set-up.
+inline const std::string kOldFile =
+    "ldapuser: \"old@keldor.example\"\nldappass: \"old secret\"\nldapserv: \"old.example:3268\"\n";
+
+// The three lines with values already in their escaped form.
+inline std::string File(const std::string& user, const std::string& password, const std::string& server) {
+  return "ldapuser: \"" + user + "\"\nldappass: \"" + password + "\"\nldapserv: \"" + server + "\"\n";
+}
+
+// A fatal-error line: local date and time, then the text.
+inline ::testing::AssertionResult IsFatalLine(const std::string& got, const std::string& text) {
+  static const std::regex stamp("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
+  if (got.size() == 20 + text.size() + 1 && std::regex_search(got.substr(0, 20), stamp) &&
+      got.substr(20) == text + "\n") {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "got " << ::testing::PrintToString(got) << ", want a fatal line with "
+                                       << ::testing::PrintToString(text);
+}
+
+inline mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+// The names in `dir`, sorted; a left-over temporary file shows up here.
+inline std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(d)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace configure_expectations

@@ -1,0 +1,148 @@
+// The bash script in real bash with the bash-completion package: the
+// completion function called as readline calls it (a table of command
+// lines), and a person pressing TAB in a terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sandbox.h"
+#include "shell_drivers.h"
+#include "support/process.h"
+#include "tmux_shell.h"
+
+namespace {
+
+using completion_testing::BashComplete;
+using completion_testing::BashOutcome;
+using completion_testing::Sandbox;
+using completion_testing::TmuxShell;
+
+// Completes `line` with `script` in the sandbox.
+BashOutcome Complete(const Sandbox& sandbox, const std::string& script, const std::string& line, int type = 9) {
+  return BashComplete(script, line, sandbox.Options(), type);
+}
+
+bool Has(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+const std::vector<std::string> kCommands = {"accounts", "completion", "configure", "help", "members"};
+const std::vector<std::string> kFiles = {"alpha.yaml", "beta.txt", "subdir"};
+
+class BashCompletion : public testing::Test {
+ protected:
+  Sandbox sandbox;
+  std::string script = sandbox.Script("bash");
+};
+
+TEST_F(BashCompletion, CandidatesFromTheProgram) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> replies;
+  };
+  const Case cases[] = {
+      {"tessarow ac", {"accounts"}},
+      {"tessarow ", kCommands},
+      {"tessarow c", {"completion", "configure"}},
+      {"tessarow help ", kCommands},
+      {"tessarow accounts --e", {"--email"}},
+      {"tessarow accounts -", {"--config", "--aws", "-a", "--divvy", "-d", "--email", "-e"}},
+      {"tessarow accounts -e x -", {"--config", "--aws", "-a", "--divvy", "-d"}},
+      {"tessarow --config x acc", {"accounts"}},
+      {"tessarow completion ", {"bash", "fish", "powershell", "zsh"}},
+      {"tessarow completion z", {"zsh"}},
+      // Directive 4 with no candidates: nothing at all, not even files.
+      {"tessarow completion bash ", {}},
+  };
+  for (const Case& c : cases) {
+    BashOutcome outcome = Complete(sandbox, script, c.line);
+    EXPECT_EQ(outcome.replies, c.replies) << c.line;
+    EXPECT_FALSE(Has(outcome.compopt, "-o filenames")) << c.line;
+    EXPECT_FALSE(Has(outcome.compopt, "-o nospace")) << c.line;
+  }
+}
+
+// Directive 0 without candidates: a flag's value, a command without
+// children, a request the program could not answer.
+TEST_F(BashCompletion, FallsBackToFileNames) {
+  for (const char* line : {"tessarow accounts -e ", "tessarow accounts --config ", "tessarow accounts ",
+                           "tessarow bogus ", "tessarow members -a "}) {
+    BashOutcome outcome = Complete(sandbox, script, line);
+    std::vector<std::string> replies = outcome.replies;
+    std::sort(replies.begin(), replies.end());
+    EXPECT_EQ(replies, kFiles) << line;
+    EXPECT_TRUE(Has(outcome.compopt, "-o filenames")) << line;
+  }
+  // The value after "=" is what gets completed; readline replaces only it.
+  EXPECT_EQ(Complete(sandbox, script, "tessarow accounts --config=al").replies, std::vector<std::string>{"alpha.yaml"});
+  EXPECT_EQ(Complete(sandbox, script, "tessarow accounts -e sub").replies, std::vector<std::string>{"subdir"});
+}
+
+TEST_F(BashCompletion, ListingShowsDescriptions) {
+  BashOutcome listing = Complete(sandbox, script, "tessarow ", 63);
+  EXPECT_EQ(listing.replies, (std::vector<std::string>{
+                                 "accounts    (Query account information from LDAP)",
+                                 "completion  (generate the autocompletion script for the specified shell)",
+                                 "configure   (Configure LDAP credentais)",
+                                 "help        (Help about any command)",
+                                 "members     (Query member and role information from LDAP for certain accounts)",
+                             }));
+  // A single candidate is inserted, so it comes without its description.
+  EXPECT_EQ(Complete(sandbox, script, "tessarow ac", 63).replies, std::vector<std::string>{"accounts"});
+}
+
+TEST_F(BashCompletion, NoDescriptionsScriptListsBareWords) {
+  std::string plain = sandbox.Script("bash", false);
+  EXPECT_EQ(Complete(sandbox, plain, "tessarow ", 63).replies, kCommands);
+  EXPECT_EQ(Complete(sandbox, plain, "tessarow accounts --e").replies, std::vector<std::string>{"--email"});
+}
+
+TEST_F(BashCompletion, TracesToTheDebugFile) {
+  std::string trace = sandbox.home() + "/trace.log";
+  testing_support::ProcessOptions options = sandbox.Options();
+  options.env["BASH_COMP_DEBUG_FILE"] = trace;
+  BashComplete(script, "tessarow bogus ", options);
+  std::string text = testing_support::ReadFile(trace);
+  EXPECT_NE(text.find("run: tessarow __complete bogus ''\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("directive: 0"), std::string::npos) << text;
+  // The program's own report lands in the same file.
+  EXPECT_NE(text.find("[Debug] [Error] Unable to find a command for arguments: [bogus]\n"), std::string::npos)
+      << text;
+}
+
+// A person at a terminal: readline inserts, adds the space and lists.
+TEST_F(BashCompletion, InATerminal) {
+  std::string rcfile = sandbox.home() + "/bashrc";
+  std::ofstream(rcfile) << "PS1='tsr$ '\n"
+                           "source /usr/share/bash-completion/bash_completion\n"
+                           "source <(tessarow completion bash)\n";
+  TmuxShell shell(sandbox.root(), {"bash", "--noprofile", "--rcfile", rcfile, "-i"}, sandbox.Options());
+  ASSERT_TRUE(shell.started());
+  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+
+  shell.Type("tessarow ac");
+  shell.Keys({"Tab"});
+  ASSERT_TRUE(shell.WaitFor("tsr$ tessarow accounts")) << shell.Screen();
+  shell.Type("X");
+  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts X")) << shell.Screen();
+
+  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+  shell.Type("tessarow accounts --e");
+  shell.Keys({"Tab"});
+  shell.Type("X");
+  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts --email X")) << shell.Screen();
+
+  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+  shell.Type("tessarow ");
+  shell.Keys({"Tab", "Tab"});
+  EXPECT_TRUE(shell.WaitFor("members     (Query member and role information from LDAP for certain accounts)"))
+      << shell.Screen();
+  std::string screen = shell.Screen();
+  EXPECT_NE(screen.find("accounts    (Query account information from LDAP)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("configure   (Configure LDAP credentais)"), std::string::npos) << screen;
+}
+
+}  // namespace

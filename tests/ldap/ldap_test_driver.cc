@@ -1,0 +1,77 @@
+// Drives the directory layer from the command line for the process tests:
+//   ldap_test_driver SERVER USER PASSWORD [OPERATION ARGUMENTS]...
+// Operations: find FILTER ATTRS | map FILTER ATTRS | user EMAIL | name DN ATTRS,
+// where ATTRS is a comma-separated list (empty text: no attributes). Prints
+// "connected" after Connect, then each result (maps sorted, for stable output).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "ldap/ldap_connections.h"
+
+namespace {
+
+std::vector<std::string> SplitAttributes(const std::string& list) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (!list.empty()) {
+    size_t comma = list.find(',', start);
+    names.push_back(list.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return names;
+}
+
+void PrintValues(const std::vector<std::string>& values) {
+  for (const std::string& value : values) tessarow::PrintLine("value " + value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s SERVER USER PASSWORD [OPERATION ARGUMENTS]...\n", argv[0]);
+    return 2;
+  }
+  auto session = ldapconnect::Connect(argv[1], argv[2], argv[3]);
+  tessarow::PrintLine("connected");
+  for (int i = 4; i < argc;) {
+    std::string op = argv[i];
+    auto argument = [&](int n) { return i + n < argc ? std::string(argv[i + n]) : std::string(); };
+    if (op == "find") {
+      PrintValues(ldapconnect::LdapFind(argument(1), SplitAttributes(argument(2)), *session));
+      i += 3;
+    } else if (op == "map") {
+      ldapconnect::LdapMap map = ldapconnect::LdapFindMap(argument(1), SplitAttributes(argument(2)), *session);
+      std::vector<std::string> dns;
+      for (const auto& [dn, attributes] : map) dns.push_back(dn);
+      std::sort(dns.begin(), dns.end());
+      for (const std::string& dn : dns) {
+        tessarow::PrintLine("dn " + dn);
+        const ldapconnect::AttributeMap& attributes = map.at(dn);
+        std::vector<std::string> names;
+        for (const auto& [name, values] : attributes) names.push_back(name);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+          std::string line = "  " + name + ":";
+          for (const std::string& value : attributes.at(name)) line += " [" + value + "]";
+          tessarow::PrintLine(line);
+        }
+      }
+      i += 3;
+    } else if (op == "user") {
+      tessarow::PrintLine("user " + ldapconnect::LdapLookupUser(argument(1), *session));
+      i += 2;
+    } else if (op == "name") {
+      PrintValues(ldapconnect::LdapLookupName(argument(1), *session, SplitAttributes(argument(2))));
+      i += 3;
+    } else {
+      std::fprintf(stderr, "unknown operation %s\n", op.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}

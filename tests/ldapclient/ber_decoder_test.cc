@@ -1,0 +1,182 @@
+#include "ldapclient/ber_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "ldapclient/test_bytes.h"
+
+namespace ldapclient::ber {
+namespace {
+
+using test_bytes::Bytes;
+
+TEST(BerDecoder, DefiniteIndefiniteAndLongFormLengths) {
+  Tree tree;
+  // SEQUENCE of indefinite length holding an INTEGER and an OCTET STRING in a
+  // long-form length; a trailing byte is left for the next message.
+  std::string bytes = Bytes("30 80 02 01 05 04 82 00 02 'ab' 00 00 99");
+  auto used = DecodeElement(bytes, tree);
+  ASSERT_TRUE(used) << used.error().text;
+  EXPECT_EQ(*used, bytes.size() - 1);
+  ASSERT_EQ(tree.elements.size(), 3u);  // the end-of-contents is not an element
+  const Element& root = tree[0];
+  EXPECT_TRUE(root.constructed);
+  EXPECT_EQ(root.tag, kTagSequence);
+  EXPECT_EQ(root.childCount, 2u);
+  EXPECT_EQ(IntegerValue(*tree.Child(root, 0)), 5);
+  EXPECT_EQ(tree.Child(root, 1)->contents, "ab");
+  EXPECT_EQ(tree.Child(root, 2), nullptr);
+
+  // An indefinite element inside a definite one counts with all its octets.
+  used = DecodeElement(Bytes("30 07 30 80 01 01 FF 00 00"), tree);
+  ASSERT_TRUE(used) << used.error().text;
+  EXPECT_EQ(*used, 9u);
+  EXPECT_EQ(tree[0].childCount, 1u);
+  EXPECT_EQ(tree.First(*tree.First(tree[0]))->contents, "\xFF");
+}
+
+TEST(BerDecoder, ClassesAndMultiOctetTagNumbers) {
+  Tree tree;
+  ASSERT_TRUE(DecodeElement(Bytes("7F 81 00 02 04 00"), tree));  // application, constructed, tag 128
+  EXPECT_EQ(tree[0].tagClass, TagClass::kApplication);
+  EXPECT_TRUE(tree[0].constructed);
+  EXPECT_EQ(tree[0].tag, 128u);
+
+  ASSERT_TRUE(DecodeElement(Bytes("9F 1F 00"), tree));  // context, primitive, tag 31
+  EXPECT_EQ(tree[0].tagClass, TagClass::kContext);
+  EXPECT_EQ(tree[0].tag, 31u);
+
+  // Nine tag octets are the most: 63 bits.
+  ASSERT_TRUE(DecodeElement(Bytes("DF FF FF FF FF FF FF FF FF 7F 00"), tree));
+  EXPECT_EQ(tree[0].tagClass, TagClass::kPrivate);
+  EXPECT_EQ(tree[0].tag, uint64_t{std::numeric_limits<int64_t>::max()});
+}
+
+TEST(BerDecoder, EveryDecodeErrorText) {
+  struct Case {
+    const char* bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"30 FF", "invalid length byte 0xff"},
+      {"30 89 00 00 00 00 00 00 00 00 01", "long-form length overflow"},
+      {"30 88 80 00 00 00 00 00 00 00", "length cannot be less than -1"},
+      {"30 88 FF FF FF FF FF FF FF FF", "length cannot be less than -1"},
+      {"04 80 00 00", "indefinite length used with primitive type"},
+      {"30 04 00 00 02 00", "eoc child not allowed with definite length"},
+      {"30 03 04 02 'ab'", "expected to read 3 bytes, read 4"},
+      {"30 05 02 01 01 30 80 04 01 'x' 00 00", "expected to read 5 bytes, read 10"},
+      {"04 84 80 00 00 00", "length 2147483648 greater than maximum 2147483647"},
+      {"04 88 7F FF FF FF FF FF FF FF", "length 9223372036854775807 greater than maximum 2147483647"},
+      {"1F 80 01 00", "invalid first high-tag-number tag byte"},
+      {"1F 00 00", "invalid first high-tag-number tag byte"},
+      {"1F 81 81 81 81 81 81 81 81 81 01 00", "high-tag-number tag overflow"},
+      {"30 80 02 01 01 04 FF", "invalid length byte 0xff"},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    auto used = DecodeElement(Bytes(c.bytes), tree);
+    ASSERT_FALSE(used) << c.bytes;
+    EXPECT_FALSE(used.error().truncated) << c.bytes;
+    EXPECT_EQ(used.error().text, c.text) << c.bytes;
+  }
+}
+
+TEST(BerDecoder, RunningOutOfBytesIsUnexpectedEof) {
+  const char* cases[] = {
+      "",
+      "30",
+      "1F 81",               // inside a tag number
+      "30 82 01",            // inside a long-form length
+      "30 05 02 01",         // inside a child
+      "30 80 02 01 01",      // indefinite, no end-of-contents yet
+      "04 05 'abc'",         // inside primitive contents
+      // A declared length of about 2 GB followed by ten octets: nothing is
+      // allocated for the declared size.
+      "30 84 7F FF FF FF 02 01 01 04 03 'abc' 02",
+  };
+  for (const char* bytes : cases) {
+    Tree tree;
+    auto used = DecodeElement(Bytes(bytes), tree);
+    ASSERT_FALSE(used) << bytes;
+    EXPECT_TRUE(used.error().truncated) << bytes;
+    EXPECT_EQ(used.error().text, "unexpected EOF") << bytes;
+    EXPECT_LE(tree.elements.capacity(), 16u) << bytes;
+  }
+}
+
+TEST(BerDecoder, ErrorsComeInStreamOrder) {
+  Tree tree;
+  // A bad length inside a message whose end has not arrived yet is reported
+  // at once, as a reader of the stream would meet it first.
+  auto used = DecodeElement(Bytes("30 40 02 01 01 04 FF"), tree);
+  ASSERT_FALSE(used);
+  EXPECT_EQ(used.error().text, "invalid length byte 0xff");
+  // ...while the end of the bytes before the bad octet is just the end.
+  used = DecodeElement(Bytes("30 40 02 01"), tree);
+  ASSERT_FALSE(used);
+  EXPECT_TRUE(used.error().truncated);
+}
+
+TEST(BerDecoder, NestingDepthIsBounded) {
+  auto nested = [](size_t levels) {
+    std::string bytes;
+    for (size_t i = 0; i < levels; ++i) bytes += Bytes("30 80");
+    for (size_t i = 0; i < levels; ++i) bytes += Bytes("00 00");
+    return bytes;
+  };
+  Tree tree;
+  auto used = DecodeElement(nested(kMaxDepth), tree);
+  ASSERT_TRUE(used) << used.error().text;
+  EXPECT_EQ(tree.elements.size(), size_t{kMaxDepth});
+
+  used = DecodeElement(nested(kMaxDepth + 1), tree);
+  ASSERT_FALSE(used);
+  EXPECT_FALSE(used.error().truncated);
+  EXPECT_EQ(used.error().text, "element nesting deeper than 64 levels");
+
+  // A million levels: refused, without exhausting the stack.
+  used = DecodeElement(nested(1000000), tree);
+  ASSERT_FALSE(used);
+  EXPECT_EQ(used.error().text, "element nesting deeper than 64 levels");
+}
+
+TEST(BerDecoder, HeaderAlone) {
+  auto header = DecodeHeader(Bytes("30 84 00 01 00 00 02"));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->length, 65536);
+  EXPECT_EQ(header->size, 6u);
+  header = DecodeHeader(Bytes("30 80"));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->length, -1);
+}
+
+TEST(BerDecoder, IntegerValues) {
+  struct Case {
+    const char* bytes;
+    std::optional<int64_t> value;
+  };
+  const Case cases[] = {
+      {"02 01 00", 0},
+      {"02 01 FF", -1},
+      {"0A 01 31", 49},
+      {"0A 02 01 00", 256},
+      {"02 02 00 80", 128},
+      {"02 02 FF 7F", -129},
+      {"02 08 80 00 00 00 00 00 00 00", std::numeric_limits<int64_t>::min()},
+      {"02 08 7F FF FF FF FF FF FF FF", std::numeric_limits<int64_t>::max()},
+      {"02 09 00 00 00 00 00 00 00 00 01", std::nullopt},  // more than 64 bits
+      {"02 00", std::nullopt},
+      {"04 01 05", std::nullopt},  // not an INTEGER
+      {"82 01 05", std::nullopt},  // context class
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    ASSERT_TRUE(DecodeElement(Bytes(c.bytes), tree)) << c.bytes;
+    EXPECT_EQ(IntegerValue(tree[0]), c.value) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace ldapclient::ber

@@ -1,0 +1,117 @@
+// The JSON, TOML and INI readers: one fixture each, typed values by the
+// format's own rules, and the malformed files that must give no values.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/reader.h"
+
+namespace settings {
+namespace {
+
+std::string At(const Mapping& mapping, std::string_view key) {
+  const Value* value = FindEntry(mapping, key);
+  return value ? ValueText(*value) : "<absent>";
+}
+
+TEST(JsonReader, Fixture) {
+  auto read = ReadJson(R"({
+    "LDAPUSER": "svc@keldor.example",
+    "ldappass": " pass word ",
+    "ldapserv": "gc.keldor.example:3268",
+    "count": 7, "negative": -3, "big": 18446744073709551615,
+    "ratio": 1.50, "tiny": 1e-7, "flag": false, "nothing": null,
+    "list": [1, 2], "Nested": {"Key": "v", "key": "w"},
+    "dup": "first", "dup": "second"
+  })");
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  EXPECT_EQ(At(*read, "ldapuser"), "svc@keldor.example");
+  EXPECT_EQ(At(*read, "ldappass"), " pass word ");
+  EXPECT_EQ(At(*read, "ldapserv"), "gc.keldor.example:3268");
+  EXPECT_EQ(At(*read, "count"), "7");
+  EXPECT_EQ(At(*read, "negative"), "-3");
+  EXPECT_EQ(At(*read, "big"), "18446744073709551615");
+  EXPECT_EQ(At(*read, "ratio"), "1.5");
+  EXPECT_EQ(At(*read, "tiny"), "0.0000001");
+  EXPECT_EQ(At(*read, "flag"), "false");
+  EXPECT_EQ(At(*read, "nothing"), "");
+  EXPECT_EQ(At(*read, "list"), "");
+  EXPECT_EQ(At(*read, "nested.key"), "w");
+  EXPECT_EQ(At(*read, "dup"), "second");
+}
+
+TEST(TomlReader, Fixture) {
+  auto read = ReadToml(R"(
+LDAPUSER = "svc@keldor.example"
+ldappass = 'C:\raw'
+ldapserv = """gc.keldor.example:3268"""
+port = 0x10
+ratio = 2.50
+exp = 1e3
+flag = true
+when = 1979-05-27
+list = [1, 2]
+
+[Section]
+Key = "value"
+)");
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  EXPECT_EQ(At(*read, "ldapuser"), "svc@keldor.example");
+  EXPECT_EQ(At(*read, "ldappass"), "C:\\raw");
+  EXPECT_EQ(At(*read, "ldapserv"), "gc.keldor.example:3268");
+  EXPECT_EQ(At(*read, "port"), "16");
+  EXPECT_EQ(At(*read, "ratio"), "2.5");
+  EXPECT_EQ(At(*read, "exp"), "1000");
+  EXPECT_EQ(At(*read, "flag"), "true");
+  EXPECT_EQ(At(*read, "when"), "1979-05-27");
+  EXPECT_EQ(At(*read, "list"), "");
+  EXPECT_EQ(At(*read, "section.key"), "value");
+}
+
+TEST(IniReader, KeysBelongToSectionsOnly) {
+  auto read = ReadIni(
+      "ldapuser = outside\n"
+      "; comment\n"
+      "[Server]\n"
+      "LdapServ = gc.keldor.example:3268\n"
+      "[credentials]\n"
+      "ldappass = secret\n");
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  EXPECT_EQ(At(*read, "ldapuser"), "<absent>");
+  EXPECT_EQ(At(*read, "ldapserv"), "<absent>");
+  EXPECT_EQ(At(*read, "default.ldapuser"), "outside");
+  EXPECT_EQ(At(*read, "server.ldapserv"), "gc.keldor.example:3268");
+  EXPECT_EQ(At(*read, "credentials.ldappass"), "secret");
+}
+
+TEST(MalformedFiles, GiveNoValuesInAnyFormat) {
+  struct Case {
+    Reader reader;
+    const char* name;
+    std::string text;
+  };
+  const std::string garbage("\x00\x01\xff\xfe[{\"<<EOF\x7f", 12);
+  const Case cases[] = {
+      {ReadJson, "json empty", ""},
+      {ReadJson, "json top-level list", "[1, 2]"},
+      {ReadJson, "json top-level string", "\"x\""},
+      {ReadJson, "json trailing garbage", "{\"ldapuser\": \"u\"} x"},
+      {ReadJson, "json unterminated", "{\"ldapuser\": \"u\", \"ldappass\": "},
+      {ReadJson, "json deep", std::string(100000, '[')},
+      {ReadJson, "json deep closed", "{\"a\":" + std::string(300, '[') + std::string(300, ']') + "}"},
+      {ReadJson, "json invalid utf-8", "{\"a\": \"\xff\"}"},
+      {ReadToml, "toml bad line", "ldapuser = \"u\"\nnot toml at all\n"},
+      {ReadToml, "toml duplicate key", "a = 1\na = 2\n"},
+      {ReadToml, "toml deep", "a = " + std::string(100000, '[')},
+      {ReadIni, "ini line without separator", "[s]\nkey = v\njust words\n"},
+      {ReadIni, "ini unclosed section", "[section\nkey = v\n"},
+      {ReadIni, "ini NUL byte", std::string("[s]\nk = v\0\n", 11)},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(c.reader(c.text).has_value()) << c.name;
+  for (Reader reader : {ReadJson, ReadToml, ReadIni, ReadYaml, ReadHcl, ReadDotenv})
+    EXPECT_FALSE(reader(garbage).has_value());
+}
+
+}  // namespace
+}  // namespace settings
