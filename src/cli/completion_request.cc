@@ -8,6 +8,7 @@
 
 #include "base/output.h"
 #include "cli/directive.h"
+#include "cli/write.h"
 
 namespace cli {
 namespace {
@@ -43,6 +44,7 @@ void AppendToDebugFile(std::string_view line) {
 }  // namespace
 
 void WriteCompletionAnswer(const CompletionAnswer& answer, bool descriptions) {
+  IgnoreBrokenPipe();  // a shell that stopped listening is no reason to fail
   if (answer.error) {
     const std::string line = "[Debug] [Error] " + *answer.error + "\n";
     tessarow::WriteErr(line);

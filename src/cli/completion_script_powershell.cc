@@ -47,22 +47,23 @@ Register-ArgumentCompleter -Native -CommandName @PROGQ@ -ScriptBlock {
 
     # The words before the cursor; the first is the program as typed, and
     # the one under the cursor is replaced by $WordToComplete.
-    $elements = @($CommandAst.CommandElements | Where-Object { $_.Extent.StartOffset -lt $CursorPosition })
-    $program = $elements[0].Extent.Text
+    $elements = @($CommandAst.CommandElements | Where-Object { $_.Extent.StartOffset -lt $CursorPosition } |
+        ForEach-Object {
+            $text = if ($_ -is [System.Management.Automation.Language.StringConstantExpressionAst]) { $_.Value } else { $_.Extent.Text }
+            [pscustomobject]@{ Text = $text; End = $_.Extent.EndOffset }
+        })
+    $program = $elements[0].Text
     $ask = [System.Collections.Generic.List[string]]::new()
     for ($i = 1; $i -lt $elements.Count; $i++) {
-        $element = $elements[$i]
-        if ($WordToComplete -and $element.Extent.EndOffset -ge $CursorPosition) { break }
-        if ($element -is [System.Management.Automation.Language.StringConstantExpressionAst]) {
-            $ask.Add($element.Value)
-        } else {
-            $ask.Add($element.Extent.Text)
-        }
+        if ($WordToComplete -and $elements[$i].End -ge $CursorPosition) { break }
+        $ask.Add($elements[$i].Text)
     }
     $ask.Add($WordToComplete)
 
     # Before 7.3 PowerShell drops empty arguments to programs; quote them.
-    $legacy = $PSVersionTable.PSVersion -lt [version]'7.3' -or $PSNativeCommandArgumentPassing -eq 'Legacy'
+    $version = $PSVersionTable.PSVersion
+    $legacy = $version.Major -lt 7 -or ($version.Major -eq 7 -and $version.Minor -lt 3) -or
+        $PSNativeCommandArgumentPassing -eq 'Legacy'
     $passed = foreach ($word in $ask) { if ($legacy -and $word -eq '') { '""' } else { $word } }
 
     __@ID@_trace "run: $program @REQ@ $($ask -join ' ')"

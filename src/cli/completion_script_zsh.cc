@@ -66,7 +66,10 @@ _@ID@() {
 
   if (( directive & 8 )); then
     __@ID@_trace "file names ending in: ${words_only[*]}"
-    _files -g "*.(${(j:|:)words_only})"
+    # A lone "(yaml)" at the end would read as glob qualifiers.
+    local pattern="*.${(b)words_only[1]}"
+    (( ${#words_only} > 1 )) && pattern="*.(${(j:|:)${(@b)words_only}})"
+    _files -g "$pattern"
     return
   fi
   if (( directive & 16 )); then

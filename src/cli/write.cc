@@ -1,5 +1,6 @@
 #include "cli/write.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -8,7 +9,12 @@
 
 namespace cli {
 
+void IgnoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
 std::expected<void, Error> WriteStdout(std::string_view text) {
+  // Help texts and scripts are the last thing a run writes: nothing else is
+  // affected by letting the write fail rather than the signal end the process.
+  IgnoreBrokenPipe();
   std::string reason;
   if (tessarow::WriteAll(STDOUT_FILENO, text, &reason)) return {};
   return std::unexpected(Error{"write /dev/stdout: " + reason});

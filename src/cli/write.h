@@ -8,6 +8,10 @@
 
 namespace cli {
 
+// From now on a write to a pipe whose reader has gone fails with EPIPE
+// instead of killing the process, so that the failure can be reported.
+void IgnoreBrokenPipe();
+
 // Writes all of `text` to standard output; on failure the error names the
 // stream and the system's reason.
 std::expected<void, Error> WriteStdout(std::string_view text);

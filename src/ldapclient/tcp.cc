@@ -69,8 +69,8 @@ std::expected<AddrinfoList, std::string> Resolve(const HostPort& server, Clock::
   std::string failure = "cannot resolve \"" + server.host + "\": ";
 
   // Address literals need no lookup thread.
-  if (IsIpLiteral(server.host)) lookup->hints.ai_flags |= AI_NUMERICHOST;
-  if (lookup->hints.ai_flags & AI_NUMERICHOST) {
+  if (IsIpLiteral(server.host)) {
+    lookup->hints.ai_flags = AI_NUMERICHOST;
     addrinfo* list = nullptr;
     int rc = getaddrinfo(lookup->host.c_str(), lookup->port.c_str(), &lookup->hints, &list);
     if (rc != 0) return std::unexpected(failure + gai_strerror(rc));

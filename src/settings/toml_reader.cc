@@ -2,6 +2,10 @@
 // only because it is heavy to compile).
 
 #define TOML_HEADER_ONLY 1
+// Some malformed documents trip an internal assertion in toml++'s key parser
+// just before it reports the syntax error; in a debug build that would abort
+// the process, so its assertions stay off whatever the build type.
+#define TOML_ASSERT(expr) static_cast<void>(0)
 #include <toml++/toml.h>
 
 #include <sstream>

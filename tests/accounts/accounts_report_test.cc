@@ -1,5 +1,6 @@
 // The `accounts` command end to end: the real binary against the sample slapd
-// directory (tests/fixtures/slapd/sample.ldif), whole outputs compared.
+// directory (tests/fixtures/slapd/examples.ldif and awkward-cases.ldif), whole
+// outputs compared.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -46,6 +47,7 @@ TEST(AccountsReport, AllAccountsOfEachKindInNameOrder) {
       "Account, Role: 123456789012 Admin\n"
       "Account, Role: 123456789012 ReadOnly\n"
       "Account, Role: 210987654321 Auditor\n"
+      "Account, Role: 210987654321 Billing\n"
       "Account, Role: 210987654321 ReadOnly\n"
       "Account, Role: 555555555555\n"
       "Account, Role: 555555555555 AWS SSO 555555555555 Twice\n"
@@ -77,7 +79,7 @@ TEST(AccountsReport, OnePersonsGroupsOfOneKind) {
       {{"accounts", "-d", "-e", "kim(hara)*\\x@keldor.example", "-a"},
        "\n"
        "AWS SSO accounts under this user: \n"
-       "Account, Role: 210987654321 ReadOnly\n"
+       "Account, Role: 210987654321 Billing\n"
        "WW DivvyCloud accounts under this user: \n"
        "Account, Role:  Reader\n"
        "\n"},

@@ -102,6 +102,32 @@ TEST(CliHelpWriteFailure, IsReportedWithExitZero) {
   }
 }
 
+// Standard output is a pipe nobody reads any more.
+testing_support::ProcessResult RunIntoClosedPipe(const testing_support::TempDir& dir,
+                                                 const std::vector<std::string>& args) {
+  std::vector<std::string> command = {
+      "python3", "-c",
+      "import os, subprocess, sys\n"
+      "r, w = os.pipe()\n"
+      "os.close(r)\n"
+      "p = subprocess.run(sys.argv[2:], stdout=w, stderr=subprocess.PIPE, cwd=sys.argv[1])\n"
+      "sys.stderr.buffer.write(p.stderr)\n"
+      "sys.exit(p.returncode if p.returncode >= 0 else 128 - p.returncode)\n",
+      dir.path(), TESSAROW_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  return testing_support::RunProcess(command, cli_run::CleanEnvironment());
+}
+
+TEST(CliHelpWriteFailure, ReaderGoneIsAFailedWriteNotASignal) {
+  testing_support::TempDir empty;
+  ExpectRun(RunIntoClosedPipe(empty, {"-h"}), "", "write /dev/stdout: Broken pipe\n", 0);
+  ExpectRun(RunIntoClosedPipe(empty, {"completion", "fish"}), "",
+            golden::ReportB("write /dev/stdout: Broken pipe",
+                            "Usage:\n  tessarow completion fish [flags]\n\n" + golden::ShellFlags("fish")),
+            1);
+  ExpectRun(RunIntoClosedPipe(empty, {"__complete", ""}), "", golden::kEndedNoFileComp, 0);
+}
+
 TEST(CliCompletionScripts, WrittenForTheRootNameWithOrWithoutDescriptions) {
   testing_support::TempDir empty;
   ExpectRun(Tessarow(empty, {"completion", "bash"}), cli::BashCompletionScript("tessarow", true), "", 0);
@@ -117,9 +143,17 @@ TEST(CliCompletionScripts, WrittenForTheRootNameWithOrWithoutDescriptions) {
             cli::PowerShellCompletionScript("tessarow", true), "", 0);
 }
 
+TEST(CliCompletionScripts, NoDescriptionsAsksWithTheOtherRequestName) {
+  testing_support::TempDir empty;
+  const std::string with = Tessarow(empty, {"completion", "zsh"}).out;
+  const std::string without = Tessarow(empty, {"completion", "zsh", "--no-descriptions"}).out;
+  EXPECT_TRUE(with.starts_with("#compdef _tessarow tessarow\n"));
+  EXPECT_NE(with.find("__complete"), std::string::npos);
+  EXPECT_EQ(with.find("__completeNoDesc"), std::string::npos);
+  EXPECT_NE(without.find("__completeNoDesc"), std::string::npos);
+}
+
 TEST(CliCompletionScripts, FailedWriteIsAnErrorReport) {
-  const std::string script = cli::BashCompletionScript("tessarow", true);
-  if (script.empty()) GTEST_SKIP() << "the bash script is still empty: nothing to write";
   testing_support::TempDir empty;
   ExpectRun(testing_support::RunProcess({"sh", "-c", "cd \"$1\" && exec \"$2\" completion bash > /dev/full", "sh",
                                          empty.path(), TESSAROW_BINARY},

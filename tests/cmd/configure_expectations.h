@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace configure_expectations {
@@ -35,9 +35,12 @@ inline std::string File(const std::string& user, const std::string& password, co
 
 // A fatal-error line: local date and time, then the text.
 inline ::testing::AssertionResult IsFatalLine(const std::string& got, const std::string& text) {
-  static const std::regex stamp("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
-  if (got.size() == 20 + text.size() + 1 && std::regex_search(got.substr(0, 20), stamp) &&
-      got.substr(20) == text + "\n") {
+  static constexpr std::string_view kStampShape = "dddd/dd/dd dd:dd:dd ";
+  bool stamped = got.size() >= kStampShape.size();
+  for (size_t i = 0; stamped && i < kStampShape.size(); ++i) {
+    stamped = kStampShape[i] == 'd' ? (got[i] >= '0' && got[i] <= '9') : got[i] == kStampShape[i];
+  }
+  if (stamped && got.substr(kStampShape.size()) == text + "\n") {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "got " << ::testing::PrintToString(got) << ", want a fatal line with "

@@ -72,21 +72,15 @@ struct TypedCase {
 // looks like YAML.
 TEST(ConfigureTerminal, TypedAnswersReadBackExactly) {
   const std::vector<TypedCase> cases = {
-      {"u\n", "say \"hi\"\n", "u@keldor.example", R"(say \"hi\")", "u@keldor.example", "say \"hi\""},
-      {"u\n", "back\\slash\\\n", "u@keldor.example", R"(back\\slash\\)", "u@keldor.example", "back\\slash\\"},
-      {"u\n", "key: value\n", "u@keldor.example", "key: value", "u@keldor.example", "key: value"},
-      {"u\n", "pass #word\n", "u@keldor.example", "pass #word", "u@keldor.example", "pass #word"},
-      {"u\n", "*star\n", "u@keldor.example", "*star", "u@keldor.example", "*star"},
-      {"u\n", "&anchor\n", "u@keldor.example", "&anchor", "u@keldor.example", "&anchor"},
+      {"u\n", "*star: \"q\" \\ #x\n", "u@keldor.example", R"(*star: \"q\" \\ #x)", "u@keldor.example",
+       "*star: \"q\" \\ #x"},
+      {"u\n", "&an\tchor\n", "u@keldor.example", R"(&an\u0009chor)", "u@keldor.example", "&an\tchor"},
       {"u\n", "!bang\n", "u@keldor.example", "!bang", "u@keldor.example", "!bang"},
       {"u\n", "yes\n", "u@keldor.example", "yes", "u@keldor.example", "yes"},
-      {"u\n", "Off\n", "u@keldor.example", "Off", "u@keldor.example", "Off"},
       {"u\n", "0123\n", "u@keldor.example", "0123", "u@keldor.example", "0123"},
       {"u\n", "~\n", "u@keldor.example", "~", "u@keldor.example", "~"},
-      {"u\n", "tab\there\n", "u@keldor.example", R"(tab\u0009here)", "u@keldor.example", "tab\there"},
-      {"u\n", "  spaced  \n", "u@keldor.example", "  spaced  ", "u@keldor.example", "  spaced  "},
-      {"u\n", "p\xc3\xa4ss \xe2\x82\xac\n", "u@keldor.example", "p\xc3\xa4ss \xe2\x82\xac", "u@keldor.example",
-       "p\xc3\xa4ss \xe2\x82\xac"},
+      {" sp \n", "  p\xc3\xa4ss \xe2\x82\xac  \n", " sp @keldor.example", "  p\xc3\xa4ss \xe2\x82\xac  ",
+       " sp @keldor.example", "  p\xc3\xa4ss \xe2\x82\xac  "},
       // ^V lets a carriage return through the terminal: the user name keeps
       // it, the password reading drops it.
       {"al\x16\rice\n", "c\x16\rr\n", R"(al\u000Dice@keldor.example)", "cr", "al\rice@keldor.example", "cr"},

@@ -30,6 +30,7 @@ case "$2" in
   nospace) printf 'key=\tends in equals\n:2\n' ;;
   nospaceword) printf 'word\n:2\n' ;;
   ext) printf 'yaml\n:8\n' ;;
+  exts) printf 'yml\nyaml\n:8\n' ;;
   dirs) printf ':16\n' ;;
   colon) printf 'a:b\tfirst\na:c\tsecond\n:4\n' ;;
   *) printf ':0\n' ;;
@@ -68,7 +69,8 @@ TEST_F(Directives, Bash) {
   EXPECT_EQ(nospace.replies, std::vector<std::string>{"key="});
   EXPECT_NE(std::find(nospace.compopt.begin(), nospace.compopt.end(), "-o nospace"), nospace.compopt.end());
 
-  EXPECT_EQ(Sorted(complete("standin ext ").replies), (std::vector<std::string>{"alpha.yaml", "subdir"}));
+  for (const char* line : {"standin ext ", "standin exts "})
+    EXPECT_EQ(Sorted(complete(line).replies), (std::vector<std::string>{"alpha.yaml", "subdir"})) << line;
   EXPECT_EQ(complete("standin dirs ").replies, std::vector<std::string>{"subdir"});
   // Readline replaces only what follows the colon.
   EXPECT_EQ(complete("standin colon a:").replies, (std::vector<std::string>{"b", "c"}));
@@ -79,7 +81,8 @@ TEST_F(Directives, Fish) {
   auto complete = [&](const std::string& line) { return FishComplete(script, line, sandbox.Options()); };
   EXPECT_TRUE(complete("standin error ").empty());
   EXPECT_EQ(complete("standin nospace "), std::vector<std::string>{"key=\tends in equals"});
-  EXPECT_EQ(Sorted(complete("standin ext ")), (std::vector<std::string>{"alpha.yaml", "subdir/"}));
+  for (const char* line : {"standin ext ", "standin exts "})
+    EXPECT_EQ(Sorted(complete(line)), (std::vector<std::string>{"alpha.yaml", "subdir/"})) << line;
   EXPECT_EQ(complete("standin dirs "), std::vector<std::string>{"subdir/"});
   EXPECT_EQ(complete("standin colon a:"), (std::vector<std::string>{"a:b\tfirst", "a:c\tsecond"}));
 
@@ -121,12 +124,14 @@ TEST_F(Directives, Zsh) {
   EXPECT_TRUE(tabThenMark("standin error ", "standin error ")) << shell.Screen();
   EXPECT_EQ(shell.Screen().find("alpha"), std::string::npos) << shell.Screen();
 
-  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
-  shell.Type("standin ext ");
-  shell.Keys({"Tab"});
-  ASSERT_TRUE(shell.WaitFor("alpha.yaml")) << shell.Screen();
-  EXPECT_NE(shell.Screen().find("subdir/"), std::string::npos) << shell.Screen();
-  EXPECT_EQ(shell.Screen().find("beta.txt"), std::string::npos) << shell.Screen();
+  for (const char* line : {"standin ext ", "standin exts "}) {
+    ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+    shell.Type(line);
+    shell.Keys({"Tab"});
+    ASSERT_TRUE(shell.WaitFor("alpha.yaml")) << line << "\n" << shell.Screen();
+    EXPECT_NE(shell.Screen().find("subdir/"), std::string::npos) << line << "\n" << shell.Screen();
+    EXPECT_EQ(shell.Screen().find("beta.txt"), std::string::npos) << line << "\n" << shell.Screen();
+  }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ TEST(BerDecoder, DefiniteIndefiniteAndLongFormLengths) {
   EXPECT_EQ(tree.Child(root, 2), nullptr);
 
   // An indefinite element inside a definite one counts with all its octets.
-  used = DecodeElement(Bytes("30 07 30 80 01 01 FF 00 00"), tree);
+  std::string nested = Bytes("30 07 30 80 01 01 FF 00 00");  // the tree views these bytes
+  used = DecodeElement(nested, tree);
   ASSERT_TRUE(used) << used.error().text;
   EXPECT_EQ(*used, 9u);
   EXPECT_EQ(tree[0].childCount, 1u);
@@ -173,7 +174,8 @@ TEST(BerDecoder, IntegerValues) {
   };
   for (const Case& c : cases) {
     Tree tree;
-    ASSERT_TRUE(DecodeElement(Bytes(c.bytes), tree)) << c.bytes;
+    std::string bytes = Bytes(c.bytes);
+    ASSERT_TRUE(DecodeElement(bytes, tree)) << c.bytes;
     EXPECT_EQ(IntegerValue(tree[0]), c.value) << c.bytes;
   }
 }

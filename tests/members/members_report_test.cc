@@ -70,9 +70,11 @@ TEST(MembersReport, RolesOfOneAccountWithTheirMembers) {
        "Auditor: \n"
        " Kim Hara: kim(hara)*\\x@keldor.example\n"
        "\n"
+       "Billing: \n"
+       " Kim Hara: kim(hara)*\\x@keldor.example\n"
+       "\n"
        "ReadOnly: \n"
        " Richard Roe: No email\n"
-       " Kim Hara: kim(hara)*\\x@keldor.example\n"
        "\n"
        "\n"},
   });
@@ -103,7 +105,7 @@ TEST(MembersReport, EveryKindOfMemberAndGroupName) {
       {{"members", "-a", "12345"},
        "\n"
        "Admin: \n"
-       "svc-audit\n"
+       "svc-deploy\n"
        "\n"
        "AWS SSO 123456789012 Admin: \n"
        " Jane Doe\n"
@@ -149,7 +151,7 @@ TEST(MembersReport, DivvyCloudRolesKeepTheirWholeNames) {
 TEST(MembersReport, AccountNumbersMatchLiterally) {
   ExpectReports({
       // Unescaped, 12*45 would also match 12345 and 123456789012.
-      {{"members", "-a", "12*45"}, "\nAdmin: \nsvc-audit\n\n\n"},
+      {{"members", "-a", "12*45"}, "\nAdmin: \nsvc-deploy\n\n\n"},
       {{"members", "-a", "(1)\\2", "-e"}, "\nAdmin: \n\n\n"},
       {{"members", "-a", "1)(cn=*"}, "\nNo groups found.\n\n"},
       {{"members", "-a", "000"}, "\nNo groups found.\n\n"},

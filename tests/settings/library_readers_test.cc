@@ -104,6 +104,8 @@ TEST(MalformedFiles, GiveNoValuesInAnyFormat) {
       {ReadToml, "toml bad line", "ldapuser = \"u\"\nnot toml at all\n"},
       {ReadToml, "toml duplicate key", "a = 1\na = 2\n"},
       {ReadToml, "toml deep", "a = " + std::string(100000, '[')},
+      {ReadToml, "toml bad key character", "[&'0ux-$!??O\n"},
+      {ReadToml, "toml bad inline key", "x = {&=1}\n"},
       {ReadIni, "ini line without separator", "[s]\nkey = v\njust words\n"},
       {ReadIni, "ini unclosed section", "[section\nkey = v\n"},
       {ReadIni, "ini NUL byte", std::string("[s]\nk = v\0\n", 11)},
