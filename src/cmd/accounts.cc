@@ -23,7 +23,9 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   } else {
     if (aws) accounts::ReturnAllAccounts(server, user, password, accounts::kAwsPrefix);
     if (divvy) accounts::ReturnAllAccounts(server, user, password, accounts::kDivvyPrefix);
-    if (!aws && !divvy) tessarow::PrintLine("Please input a flag. You can run tessarow accounts -h for all valid flags. ");
+    if (!aws && !divvy) {
+      tessarow::PrintLine("Please input a flag. You can run tessarow accounts -h for all valid flags. ");
+    }
   }
   tessarow::PrintLine("");
   return {};

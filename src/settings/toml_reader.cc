@@ -53,9 +53,56 @@ Value Convert(const toml::node& node) {
   return Value::Null();
 }
 
+// toml++ 3.3 has undefined behaviour when it tests some non-ASCII
+// characters (Latin-1, Greek, Cyrillic, ...) for white space, which it does
+// only where such a character stands outside strings and comments, that is
+// where TOML allows ASCII only. Such documents are refused before parsing.
+// The scan follows TOML's string and comment syntax, so it agrees with the
+// parser on every document up to the parser's first error.
+bool NonAsciiOnlyInStringsAndComments(std::string_view text) {
+  size_t i = 0;
+  auto skipTo = [&](char end) {
+    while (i < text.size() && text[i] != end && text[i] != '\n') i += (end == '"' && text[i] == '\\') ? 2 : 1;
+    ++i;
+  };
+  auto skipMultiLine = [&](char quote) {
+    while (i < text.size()) {
+      if (quote == '"' && text[i] == '\\') {
+        i += 2;
+        continue;
+      }
+      if (text[i] != quote) {
+        ++i;
+        continue;
+      }
+      size_t run = 0;
+      while (i < text.size() && text[i] == quote && run < 5) ++i, ++run;
+      if (run >= 3) return;
+    }
+  };
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '#') {
+      skipTo('\n');
+    } else if (c == '"' || c == '\'') {
+      bool multiLine = text.substr(i, 3) == std::string(3, c);
+      i += multiLine ? 3 : 1;
+      if (multiLine) skipMultiLine(c);
+      else skipTo(c);
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      return false;
+    } else {
+      ++i;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 ReadResult ReadToml(std::string_view bytes) {
+  if (!NonAsciiOnlyInStringsAndComments(bytes))
+    return std::unexpected(ReadError{"non-ASCII character outside strings and comments"});
   try {
     toml::table table = toml::parse(bytes);
     return ConvertTable(table);

@@ -131,7 +131,8 @@ TEST(AccountsReport, ReportMessages) {
 
   ProcessResult blind =
       SampleDirectory().Run({"accounts", "-a", "-d"}, {{"LDAPUSER", std::string(testing_support::kBlindDn)}});
-  EXPECT_EQ(blind.out, "\nAll AWS SSO accounts. \nNo groups found.\nAll WW DivvyCloud accounts. \nNo groups found.\n\n");
+  EXPECT_EQ(blind.out,
+            "\nAll AWS SSO accounts. \nNo groups found.\nAll WW DivvyCloud accounts. \nNo groups found.\n\n");
   EXPECT_EQ(blind.err, "");
   EXPECT_EQ(blind.status, 0);
 }

@@ -97,3 +97,24 @@ TEST(CliArgumentRules, WordsAfterAShellAndARequestWithoutWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report commands take no positional words and ignore any they are given:
+// the run is the same as without them.
+TEST(CliExtraWords, AreIgnoredByTheReportCommands) {
+  testing_support::TempDir dir;
+  dir.WriteFile("config.yaml", cli_run::kPartialSettings);
+  for (const auto& [plain, extra] : std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+           {{"accounts", "-a"}, {"accounts", "extra", "-a", "words"}},
+           {{"accounts", "-a"}, {"accounts", "-a", "false"}},
+           {{"members", "-d"}, {"members", "x", "-d", "y", ""}},
+       }) {
+    SCOPED_TRACE(Label(extra));
+    const auto expected = Tessarow(dir, plain);
+    ExpectRun(Tessarow(dir, extra), expected.out, expected.err, expected.status);
+    EXPECT_EQ(expected.status, 0);
+  }
+}
+
+}  // namespace

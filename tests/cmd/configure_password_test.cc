@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_driver.h"
+#include "configure_terminal_driver.h"
 
 namespace {
 

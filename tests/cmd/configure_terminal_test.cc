@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "configure_expectations.h"
-#include "settings_readback.h"
+#include "configure_settings_readback.h"
 #include "support/process.h"
-#include "terminal_driver.h"
+#include "configure_terminal_driver.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings_readback.h"
+#include "configure_settings_readback.h"
 #include "support/process.h"
 
 using namespace std::string_literals;
