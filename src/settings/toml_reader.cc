@@ -54,15 +54,17 @@ Value Convert(const toml::node& node) {
 }
 
 // toml++ 3.3 has undefined behaviour when it tests some non-ASCII
-// characters (Latin-1, Greek, Cyrillic, ...) for white space, which it does
-// only where such a character stands outside strings and comments, that is
-// where TOML allows ASCII only. Such documents are refused before parsing.
-// The scan follows TOML's string and comment syntax, so it agrees with the
-// parser on every document up to the parser's first error.
+// characters (Latin-1, Greek, Cyrillic, ...) for white space, which happens
+// when such a character stands outside strings and comments, where TOML
+// allows ASCII only. Such documents are refused before parsing. A quote
+// opens a string only where TOML lets a key or value start (after "=", "[",
+// "{", ",", "." or at a line start): the parser reads ahead through a bare
+// value such as a date, quotes included, before it reports an error.
 bool NonAsciiOnlyInStringsAndComments(std::string_view text) {
   size_t i = 0;
-  auto skipTo = [&](char end) {
-    while (i < text.size() && text[i] != end && text[i] != '\n') i += (end == '"' && text[i] == '\\') ? 2 : 1;
+  char previous = '\n';  // the last character outside strings that is not a blank
+  auto skipLine = [&](char quote) {
+    while (i < text.size() && text[i] != quote && text[i] != '\n') i += (quote == '"' && text[i] == '\\') ? 2 : 1;
     ++i;
   };
   auto skipMultiLine = [&](char quote) {
@@ -80,18 +82,21 @@ bool NonAsciiOnlyInStringsAndComments(std::string_view text) {
       if (run >= 3) return;
     }
   };
+  constexpr std::string_view kStringMayFollow = "\n=[{,.";
   while (i < text.size()) {
     char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
     if (c == '#') {
-      skipTo('\n');
-    } else if (c == '"' || c == '\'') {
+      skipLine('\n');
+      previous = '\n';
+    } else if ((c == '"' || c == '\'') && kStringMayFollow.find(previous) != std::string_view::npos) {
       bool multiLine = text.substr(i, 3) == std::string(3, c);
       i += multiLine ? 3 : 1;
       if (multiLine) skipMultiLine(c);
-      else skipTo(c);
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
-      return false;
+      else skipLine(c);
+      previous = c;
     } else {
+      if (c != ' ' && c != '\t' && c != '\r') previous = c;
       ++i;
     }
   }
