@@ -54,46 +54,57 @@ Value Convert(const toml::node& node) {
 }
 
 // toml++ 3.3 has undefined behaviour when it tests some non-ASCII
-// characters (Latin-1, Greek, Cyrillic, ...) for white space, which happens
-// when such a character stands outside strings and comments, where TOML
-// allows ASCII only. Such documents are refused before parsing. A quote
-// opens a string only where TOML lets a key or value start (after "=", "[",
-// "{", ",", "." or at a line start): the parser reads ahead through a bare
-// value such as a date, quotes included, before it reports an error.
-bool NonAsciiOnlyInStringsAndComments(std::string_view text) {
+// characters (Latin-1, Greek, Cyrillic, ...) for white space. It does so for
+// such a character outside strings and comments, where TOML allows ASCII
+// only, and after a backslash (and any white space) in a basic string, where
+// TOML expects an ASCII escape or a line-ending backslash. Such documents are
+// refused before parsing. A quote opens a string only where TOML lets a key
+// or value start (after "=", "[", "{", ",", "." or at a line start): the
+// parser reads ahead through a bare value such as a date, quotes included,
+// before it reports an error.
+bool SafeForTomlParser(std::string_view text) {
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
   size_t i = 0;
-  char previous = '\n';  // the last character outside strings that is not a blank
-  auto skipLine = [&](char quote) {
-    while (i < text.size() && text[i] != quote && text[i] != '\n') i += (quote == '"' && text[i] == '\\') ? 2 : 1;
-    ++i;
-  };
-  auto skipMultiLine = [&](char quote) {
+  // Skips a string's content and its closing quote(s); false when an escape
+  // would be tested as described above.
+  auto skipString = [&](char quote, bool multiLine) {
     while (i < text.size()) {
-      if (quote == '"' && text[i] == '\\') {
-        i += 2;
+      char c = text[i];
+      if (quote == '"' && c == '\\') {
+        ++i;
+        while (i < text.size() && isBlank(text[i])) ++i;
+        if (i < text.size() && !isAscii(text[i])) return false;
+        ++i;
         continue;
       }
-      if (text[i] != quote) {
+      if (!multiLine && (c == quote || c == '\n')) {
+        ++i;
+        return true;
+      }
+      if (c != quote) {
         ++i;
         continue;
       }
       size_t run = 0;
       while (i < text.size() && text[i] == quote && run < 5) ++i, ++run;
-      if (run >= 3) return;
+      if (run >= 3) return true;
     }
+    return true;
   };
   constexpr std::string_view kStringMayFollow = "\n=[{,.";
+  char previous = '\n';  // the last character outside strings that is not a blank
   while (i < text.size()) {
     char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if (!isAscii(c)) return false;
     if (c == '#') {
-      skipLine('\n');
+      size_t end = text.find('\n', i);
+      i = end == std::string_view::npos ? text.size() : end + 1;
       previous = '\n';
     } else if ((c == '"' || c == '\'') && kStringMayFollow.find(previous) != std::string_view::npos) {
       bool multiLine = text.substr(i, 3) == std::string(3, c);
       i += multiLine ? 3 : 1;
-      if (multiLine) skipMultiLine(c);
-      else skipLine(c);
+      if (!skipString(c, multiLine)) return false;
       previous = c;
     } else {
       if (c != ' ' && c != '\t' && c != '\r') previous = c;
@@ -106,8 +117,7 @@ bool NonAsciiOnlyInStringsAndComments(std::string_view text) {
 }  // namespace
 
 ReadResult ReadToml(std::string_view bytes) {
-  if (!NonAsciiOnlyInStringsAndComments(bytes))
-    return std::unexpected(ReadError{"non-ASCII character outside strings and comments"});
+  if (!SafeForTomlParser(bytes)) return std::unexpected(ReadError{"non-ASCII character where TOML allows ASCII only"});
   try {
     toml::table table = toml::parse(bytes);
     return ConvertTable(table);
