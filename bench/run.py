@@ -114,17 +114,24 @@ class Directory:
 # --- measuring ---------------------------------------------------------------
 
 def measure(argv, env, cwd):
-    """Runs argv once; returns wall seconds, user+sys seconds, peak RSS (KiB)."""
-    with tempfile.TemporaryFile() as err:
+    """Runs argv once; returns wall seconds, user+sys seconds, peak RSS (KiB).
+
+    The command runs under GNU time, which reports its peak RSS: a child
+    forked straight from this (large) Python process would report Python's
+    RSS as its own peak, since the high-water mark survives fork and exec.
+    Both sides of a comparison pay the same small wrapper cost."""
+    with tempfile.NamedTemporaryFile() as report, tempfile.TemporaryFile() as err:
+        wrapped = ["/usr/bin/time", "-q", "-f", "%M", "-o", report.name, *argv]
         start = time.perf_counter()
-        proc = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=err)
+        proc = subprocess.Popen(wrapped, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=err)
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
         proc.returncode = os.waitstatus_to_exitcode(status)
         if proc.returncode != 0:
             err.seek(0)
             raise SystemExit(f"{argv[0]} failed ({proc.returncode}): {err.read().decode(errors='replace')}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+        rss = int(open(report.name).read().split()[-1])
+    return wall, usage.ru_utime + usage.ru_stime, rss
 
 
 def side_by_side(a, b, runs):
@@ -245,12 +252,14 @@ def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--runs", type=int, default=5, help="counted runs per command (after one warm-up)")
     p.add_argument("--no-build", action="store_true")
+    p.add_argument("--build-dir", default="build")
     p.add_argument("--skip-growth", action="store_true")
     args = p.parse_args()
 
     if not args.no_build:
-        subprocess.run(["bash", os.path.join(ROOT, "scripts", "build"), "build"], check=True)
-    tessarow = os.path.join(ROOT, "build", "tessarow")
+        subprocess.run(["bash", os.path.join(ROOT, "scripts", "build"), args.build_dir], check=True)
+    build_dir = os.path.join(ROOT, args.build_dir)
+    tessarow = os.path.join(build_dir, "tessarow")
     work = tempfile.mkdtemp(prefix="tessarow-bench-")
     directories = []
     try:
@@ -287,7 +296,7 @@ def main():
 
         log("\nP3 a TAB press (hyperfine -N)")
         if shutil.which("hyperfine"):
-            subprocess.run(["bash", os.path.join(ROOT, "bench", "startup"), "--no-build"], check=False)
+            subprocess.run(["bash", os.path.join(ROOT, "bench", "startup"), "--no-build", "--build-dir", build_dir], check=False)
         else:
             log("  hyperfine is not installed (scripts/install-deps)")
 
