@@ -9,7 +9,6 @@
 namespace accounts {
 namespace {
 
-using ldapconnect::AttributeMap;
 using ldapconnect::LdapMap;
 using ldapconnect::Session;
 using tessarow::PrintLine;
@@ -29,40 +28,32 @@ Session& KeepOpen(std::unique_ptr<Session> session) {
   return *open->back();
 }
 
-const std::vector<std::string>& Values(const AttributeMap& attributes, const std::string& name) {
-  static const std::vector<std::string> kNone;
-  auto it = attributes.find(name);
-  return it == attributes.end() ? kNone : it->second;
-}
-
 // One entry of a search result, named by its first cn, or by its DN when it
 // has none.
 struct Entry {
-  const std::string* dn;
-  const AttributeMap* attributes;
-  const std::string* name;
+  std::string_view dn;
+  ldapconnect::AttributeMap attributes;
+  std::string_view name;
   bool hasCn;
 };
 
 // The result's entries in byte order of name, then DN: the map has no order,
 // and two runs over the same directory should print the same report.
 std::vector<Entry> InReportOrder(const LdapMap& result) {
-  static const std::string kCn = "cn";
   std::vector<Entry> entries;
   entries.reserve(result.size());
-  for (const auto& [dn, attributes] : result) {
-    const auto& cn = Values(attributes, kCn);
-    entries.push_back({&dn, &attributes, cn.empty() ? &dn : &cn.front(), !cn.empty()});
+  for (ldapconnect::Entry entry : result) {
+    ldapconnect::Values cn = entry.attributes.Find("cn");
+    entries.push_back({entry.dn, entry.attributes, cn.empty() ? entry.dn : cn.front(), !cn.empty()});
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(*a.name, *a.dn) < std::tie(*b.name, *b.dn);
-  });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return std::tie(a.name, a.dn) < std::tie(b.name, b.dn); });
   return entries;
 }
 
 // The line of a group entry: its cn rewritten, or its DN as it stands.
 std::string EntryLine(const Entry& entry, std::string_view prefix) {
-  return entry.hasCn ? GroupLine(*entry.name, prefix) : *entry.dn;
+  return entry.hasCn ? GroupLine(entry.name, prefix) : std::string(entry.dn);
 }
 
 // (&(objectClass=group)(cn=<prefix>*)) with the prefix escaped.
@@ -96,14 +87,13 @@ std::string MemberOfLine(std::string_view component) {
 }
 
 std::vector<std::string> searchPrefUserAccounts(std::string_view dn, std::string_view prefix, Session& session) {
-  static const std::string kMember = "member";
   LdapMap groups = FindGroups(prefix, session);
   PrintLine(std::string(prefix) + " accounts under this user: ");
   std::vector<std::string> found;
   for (const Entry& group : InReportOrder(groups)) {
-    for (const std::string& member : Values(*group.attributes, kMember)) {
+    for (std::string_view member : group.attributes.Find("member")) {
       if (member != dn) continue;
-      found.push_back(*group.name);
+      found.emplace_back(group.name);
       PrintLine(EntryLine(group, prefix));
     }
   }
@@ -112,13 +102,12 @@ std::vector<std::string> searchPrefUserAccounts(std::string_view dn, std::string
 
 std::vector<std::string> searchAllUserAccounts(std::string_view dn, Session& session) {
   static const std::vector<std::string> kAttributes = {"cn", "memberOf"};
-  static const std::string kMemberOf = "memberOf";
   std::string filter = "(&(objectClass=user)(distinguishedName=" + ldapconnect::EscapeFilterValue(dn) + "))";
   LdapMap people = ldapconnect::LdapFindMap(filter, kAttributes, session);
   PrintLine(kAllUserHeader);
   std::vector<std::string> found;
   for (const Entry& person : InReportOrder(people)) {
-    for (const std::string& group : Values(*person.attributes, kMemberOf)) {
+    for (std::string_view group : person.attributes.Find("memberOf")) {
       std::string_view component = FirstDnComponent(group);
       found.emplace_back(component);
       PrintLine(MemberOfLine(component));
@@ -132,7 +121,7 @@ std::vector<std::string> searchAllAccounts(std::string_view prefix, Session& ses
   PrintLine("All " + std::string(prefix) + " accounts. ");
   std::vector<std::string> found;
   for (const Entry& group : InReportOrder(groups)) {
-    found.push_back(*group.name);
+    found.emplace_back(group.name);
     PrintLine(EntryLine(group, prefix));
   }
   return found;

@@ -43,15 +43,7 @@ std::vector<std::string> LdapFind(std::string_view filter, std::span<const std::
 
 LdapMap LdapFindMap(std::string_view filter, std::span<const std::string> attributes, Session& session) {
   LdapMap map;
-  Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) {
-    AttributeMap* entryMap = nullptr;  // looked up once per entry, and only when it has a value
-    for (const ldapclient::AttributeView& attribute : entry.attributes) {
-      if (attribute.values.empty()) continue;
-      if (entryMap == nullptr) entryMap = &map[std::string(entry.dn)];
-      std::vector<std::string>& values = (*entryMap)[std::string(attribute.name)];
-      values.insert(values.end(), attribute.values.begin(), attribute.values.end());
-    }
-  });
+  Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) { map.Add(entry); });
   return map;
 }
 

@@ -7,20 +7,15 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "ldap/ldap_map.h"
 #include "ldapclient/session.h"
 
 namespace ldapconnect {
 
 // A bound directory session. Never closed: it ends with the process.
 using Session = ldapclient::Session;
-
-// Attribute name (as the server sent it) -> values in arrival order.
-using AttributeMap = std::unordered_map<std::string, std::vector<std::string>>;
-// Entry DN -> its attributes. No iteration order of its own.
-using LdapMap = std::unordered_map<std::string, AttributeMap>;
 
 // TCP (60 s limit) -> StartTLS -> verified TLS -> simple bind.
 std::unique_ptr<Session> Connect(std::string_view server, std::string_view user, std::string_view password);

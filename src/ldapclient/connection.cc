@@ -1,51 +1,158 @@
 #include "ldapclient/connection.h"
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
+
+#include "ldapclient/address.h"
+#include "ldapclient/openssl_library.h"
 
 namespace ldapclient {
 
 namespace {
 
-constexpr size_t kCipherBlock = 64 * 1024;
+// TLS reads ahead into a buffer of this size, so one system call takes in
+// many records of a large search result.
+constexpr size_t kTlsReadBuffer = 64 * 1024;
 
-struct SslCtxDeleter {
-  void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
+// How the socket may be read when TLS asks for more bytes.
+enum class SocketRead {
+  kBlock,     // wait for at least one byte
+  kPoll,      // take what has arrived, without waiting
+  kBuffered,  // do not touch the socket: only what TLS already holds
 };
-struct SslDeleter {
-  void operator()(SSL* ssl) const { SSL_free(ssl); }
+
+// What the socket BIO works on: TLS reads and writes the socket itself, with
+// no copies through memory buffers.
+struct SocketBio {
+  int fd = -1;
+  SocketRead mode = SocketRead::kBlock;
+  std::string early;  // bytes that arrived before TLS began; read first
+  size_t earlyUsed = 0;
+  bool endOfStream = false;
+  std::string failure;  // the socket error that failed the last call
 };
+
+// Set once, when the BIO method is made; the callbacks need the library.
+const OpensslLibrary* library = nullptr;
+
+std::expected<size_t, std::string> Receive(int fd, char* into, size_t capacity, bool wait, bool* endOfStream) {
+  *endOfStream = false;
+  for (;;) {
+    ssize_t n = recv(fd, into, capacity, wait ? 0 : MSG_DONTWAIT);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n == 0) {
+      *endOfStream = true;
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    if (!wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return std::unexpected(std::string(std::strerror(errno)));
+  }
+}
+
+std::expected<void, std::string> Send(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(std::string(std::strerror(errno)));
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+int BioRead(BIO* bio, char* into, int size) {
+  auto* socket = static_cast<SocketBio*>(library->BIO_get_data(bio));
+  library->BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
+  if (size <= 0) return 0;
+  if (socket->earlyUsed < socket->early.size()) {
+    size_t n = std::min(socket->early.size() - socket->earlyUsed, static_cast<size_t>(size));
+    std::memcpy(into, socket->early.data() + socket->earlyUsed, n);
+    socket->earlyUsed += n;
+    return static_cast<int>(n);
+  }
+  if (socket->mode != SocketRead::kBuffered) {
+    auto got = Receive(socket->fd, into, static_cast<size_t>(size), socket->mode == SocketRead::kBlock,
+                       &socket->endOfStream);
+    if (!got) {
+      socket->failure = got.error();
+      return -1;
+    }
+    if (*got > 0 || socket->endOfStream) return static_cast<int>(*got);
+  }
+  library->BIO_set_flags(bio, BIO_FLAGS_READ | BIO_FLAGS_SHOULD_RETRY);
+  return -1;
+}
+
+int BioWrite(BIO* bio, const char* bytes, int size) {
+  auto* socket = static_cast<SocketBio*>(library->BIO_get_data(bio));
+  library->BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
+  if (size <= 0) return 0;
+  if (auto sent = Send(socket->fd, std::string_view(bytes, static_cast<size_t>(size))); !sent) {
+    socket->failure = sent.error();
+    return -1;
+  }
+  return size;
+}
+
+long BioControl(BIO*, int command, long, void*) {
+  // Writes go straight to the socket, so there is never anything to flush.
+  return command == BIO_CTRL_FLUSH ? 1 : 0;
+}
+
+// The BIO method over SocketBio, made once per process.
+std::expected<BIO_METHOD*, std::string> SocketMethod(const OpensslLibrary& openssl) {
+  static BIO_METHOD* method = [&]() -> BIO_METHOD* {
+    library = &openssl;
+    int type = openssl.BIO_get_new_index();
+    BIO_METHOD* made = type == -1 ? nullptr : openssl.BIO_meth_new(type | BIO_TYPE_SOURCE_SINK, "socket stream");
+    if (made == nullptr) return nullptr;
+    openssl.BIO_meth_set_read(made, BioRead);
+    openssl.BIO_meth_set_write(made, BioWrite);
+    openssl.BIO_meth_set_ctrl(made, BioControl);
+    return made;
+  }();
+  if (method == nullptr) return std::unexpected(std::string("cannot create the socket BIO"));
+  return method;
+}
 
 // The first error on OpenSSL's queue as text, then the queue cleared.
-std::string OpensslError(std::string_view fallback) {
-  unsigned long code = ERR_get_error();
-  ERR_clear_error();
+std::string OpensslError(const OpensslLibrary& openssl, std::string_view fallback) {
+  unsigned long code = openssl.ERR_get_error();
+  openssl.ERR_clear_error();
   if (code == 0) return std::string(fallback);
-  const char* reason = ERR_reason_error_string(code);
+  const char* reason = openssl.ERR_reason_error_string(code);
   if (reason != nullptr) return reason;
   char text[256];
-  ERR_error_string_n(code, text, sizeof text);
+  openssl.ERR_error_string_n(code, text, sizeof text);
   return text;
 }
 
 }  // namespace
 
-// The TLS session: OpenSSL works on two memory buffers and this class moves
-// the ciphertext between them and the socket.
+// The TLS session over the socket. OpenSSL's error queue is left empty after
+// every call, so no call needs to clear it first.
 struct Connection::Tls {
-  std::unique_ptr<SSL_CTX, SslCtxDeleter> ctx;
-  std::unique_ptr<SSL, SslDeleter> ssl;
-  BIO* incoming = nullptr;  // ciphertext from the server (owned by ssl)
-  BIO* outgoing = nullptr;  // ciphertext to the server (owned by ssl)
-  bool socketClosed = false;
-  std::unique_ptr<char[]> block = std::make_unique<char[]>(kCipherBlock);
+  explicit Tls(const OpensslLibrary& library) : openssl(library) {}
+  ~Tls() {
+    if (ssl != nullptr) openssl.SSL_free(ssl);  // frees the BIO too
+    if (ctx != nullptr) openssl.SSL_CTX_free(ctx);
+  }
+  Tls(const Tls&) = delete;
+  Tls& operator=(const Tls&) = delete;
+
+  const OpensslLibrary& openssl;
+  SSL_CTX* ctx = nullptr;
+  SSL* ssl = nullptr;
+  SocketBio socket;
+  bool ended = false;                 // the stream has ended
+  std::optional<std::string> failed;  // a read failure met after data was handed out
 };
 
 Connection::Connection(UniqueFd socket) : socket_(std::move(socket)) {}
@@ -59,181 +166,137 @@ void Connection::Close() {
   socket_.Reset();
 }
 
-std::expected<size_t, std::string> Connection::ReceiveSocket(char* into, size_t capacity, bool wait,
-                                                             bool* endOfStream) {
-  *endOfStream = false;
+std::expected<ReadResult, std::string> Connection::Read(std::span<char> into, bool wait) {
   if (!socket_) return std::unexpected(std::string("connection closed"));
-  for (;;) {
-    ssize_t n = recv(socket_.get(), into, capacity, wait ? 0 : MSG_DONTWAIT);
-    if (n > 0) return static_cast<size_t>(n);
-    if (n == 0) {
-      *endOfStream = true;
-      return 0;
-    }
-    if (errno == EINTR) continue;
-    if (!wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-    return std::unexpected(std::string(std::strerror(errno)));
-  }
+  if (tls_) return ReadTls(into, wait);
+  ReadResult result;
+  auto n = Receive(socket_.get(), into.data(), into.size(), wait, &result.endOfStream);
+  if (!n) return std::unexpected(n.error());
+  result.size = *n;
+  return result;
 }
 
-std::expected<void, std::string> Connection::SendSocket(std::string_view bytes) {
+std::expected<ReadResult, std::string> Connection::ReadTls(std::span<char> into, bool wait) {
+  Tls& tls = *tls_;
+  const OpensslLibrary& openssl = tls.openssl;
+  ReadResult result;
+  if (tls.failed) return std::unexpected(*tls.failed);
+  if (tls.ended) {
+    result.endOfStream = true;
+    return result;
+  }
+  // Wait (or look) for the first record only; after it, hand out just what
+  // has been read ahead already.
+  tls.socket.mode = wait ? SocketRead::kBlock : SocketRead::kPoll;
+  while (result.size < into.size()) {
+    int room = static_cast<int>(std::min<size_t>(into.size() - result.size, INT_MAX));
+    int n = openssl.SSL_read(tls.ssl, into.data() + result.size, room);
+    if (n > 0) {
+      result.size += static_cast<size_t>(n);
+      tls.socket.mode = SocketRead::kBuffered;
+      continue;
+    }
+    int error = openssl.SSL_get_error(tls.ssl, n);
+    if (error == SSL_ERROR_WANT_READ) break;
+    // A close_notify, or the socket closing without one: either way the
+    // stream has ended.
+    if (error == SSL_ERROR_ZERO_RETURN || tls.socket.endOfStream) {
+      openssl.ERR_clear_error();
+      tls.ended = true;
+      if (result.size == 0) result.endOfStream = true;
+    } else {
+      tls.failed = !tls.socket.failure.empty() ? tls.socket.failure : OpensslError(openssl, "TLS read failed");
+      openssl.ERR_clear_error();
+      if (result.size == 0) return std::unexpected(*tls.failed);
+    }
+    break;
+  }
+  return result;
+}
+
+std::expected<void, std::string> Connection::Write(std::string_view bytes) {
   if (!socket_) return std::unexpected(std::string("connection closed"));
+  if (!tls_) return Send(socket_.get(), bytes);
+  Tls& tls = *tls_;
+  tls.socket.failure.clear();
   while (!bytes.empty()) {
-    ssize_t n = send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(std::string(std::strerror(errno)));
+    int chunk = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
+    int n = tls.openssl.SSL_write(tls.ssl, bytes.data(), chunk);
+    if (n <= 0) {
+      std::string description =
+          !tls.socket.failure.empty() ? tls.socket.failure : OpensslError(tls.openssl, "TLS write failed");
+      tls.openssl.ERR_clear_error();
+      return std::unexpected(description);
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return {};
 }
 
-std::expected<void, std::string> Connection::FlushTls() {
-  char* data = nullptr;
-  long size = BIO_get_mem_data(tls_->outgoing, &data);
-  if (size <= 0) return {};
-  auto sent = SendSocket(std::string_view(data, static_cast<size_t>(size)));
-  (void)BIO_reset(tls_->outgoing);
-  return sent;
-}
-
-std::expected<ReadResult, std::string> Connection::Read(std::span<char> into, bool wait) {
-  if (tls_) return ReadTls(into, wait);
-  bool endOfStream = false;
-  auto n = ReceiveSocket(into.data(), into.size(), wait, &endOfStream);
-  if (!n) return std::unexpected(n.error());
-  return ReadResult{*n, endOfStream};
-}
-
-std::expected<ReadResult, std::string> Connection::ReadTls(std::span<char> into, bool wait) {
-  ReadResult result;
-  while (result.size < into.size()) {
-    ERR_clear_error();
-    size_t room = std::min<size_t>(into.size() - result.size, INT_MAX);
-    int n = SSL_read(tls_->ssl.get(), into.data() + result.size, static_cast<int>(room));
-    if (n > 0) {
-      result.size += static_cast<size_t>(n);
-      continue;
-    }
-    int error = SSL_get_error(tls_->ssl.get(), n);
-    // Reading can make TLS answer (a key update); send that first.
-    if (auto flushed = FlushTls(); !flushed) return std::unexpected(flushed.error());
-    if (error == SSL_ERROR_WANT_READ && !tls_->socketClosed) {
-      if (result.size > 0) break;
-      bool endOfStream = false;
-      auto got = ReceiveSocket(tls_->block.get(), kCipherBlock, wait, &endOfStream);
-      if (!got) return std::unexpected(got.error());
-      if (endOfStream) {
-        tls_->socketClosed = true;
-        BIO_set_mem_eof_return(tls_->incoming, 0);
-        continue;
-      }
-      if (*got == 0) break;  // nothing yet, and not asked to wait
-      BIO_write(tls_->incoming, tls_->block.get(), static_cast<int>(*got));
-      continue;
-    }
-    ERR_clear_error();
-    if (result.size > 0) break;
-    // A close_notify, or the socket closing without one: either way the
-    // stream has ended.
-    if (error == SSL_ERROR_ZERO_RETURN || tls_->socketClosed) {
-      result.endOfStream = true;
-      break;
-    }
-    return std::unexpected(OpensslError("TLS read failed"));
-  }
-  return result;
-}
-
-std::expected<void, std::string> Connection::Write(std::string_view bytes) {
-  if (!tls_) return SendSocket(bytes);
-  while (!bytes.empty()) {
-    ERR_clear_error();
-    int chunk = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
-    int n = SSL_write(tls_->ssl.get(), bytes.data(), chunk);
-    if (n <= 0) return std::unexpected(OpensslError("TLS write failed"));
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return FlushTls();
-}
-
 std::expected<void, std::string> Connection::StartTls(const std::string& host, std::string_view received) {
   // An empty name would switch the name check off.
   if (host.empty()) return std::unexpected(std::string("no host name to verify the certificate against"));
-  auto tls = std::make_unique<Tls>();
-  ERR_clear_error();
-  tls->ctx.reset(SSL_CTX_new(TLS_client_method()));
-  if (!tls->ctx) return std::unexpected(OpensslError("cannot create TLS context"));
+  auto loaded = LoadOpenssl();
+  if (!loaded) return std::unexpected(loaded.error());
+  const OpensslLibrary& openssl = **loaded;
+  auto method = SocketMethod(openssl);
+  if (!method) return std::unexpected(method.error());
+
+  auto tls = std::make_unique<Tls>(openssl);
+  tls->ctx = openssl.SSL_CTX_new(openssl.TLS_client_method());
+  if (tls->ctx == nullptr) return std::unexpected(OpensslError(openssl, "cannot create TLS context"));
   // SSL_CERT_FILE and SSL_CERT_DIR are honoured here.
-  SSL_CTX_set_default_verify_paths(tls->ctx.get());
-  SSL_CTX_set_verify(tls->ctx.get(), SSL_VERIFY_PEER, nullptr);
-  tls->ssl.reset(SSL_new(tls->ctx.get()));
-  if (!tls->ssl) return std::unexpected(OpensslError("cannot create TLS session"));
-  tls->incoming = BIO_new(BIO_s_mem());
-  tls->outgoing = BIO_new(BIO_s_mem());
-  if (tls->incoming == nullptr || tls->outgoing == nullptr) {
-    BIO_free(tls->incoming);
-    BIO_free(tls->outgoing);
-    return std::unexpected(std::string("cannot create TLS buffers"));
-  }
-  SSL_set_bio(tls->ssl.get(), tls->incoming, tls->outgoing);
-  SSL* ssl = tls->ssl.get();
+  openssl.SSL_CTX_set_default_verify_paths(tls->ctx);
+  openssl.SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
+  tls->ssl = openssl.SSL_new(tls->ctx);
+  if (tls->ssl == nullptr) return std::unexpected(OpensslError(openssl, "cannot create TLS session"));
+  SSL* ssl = tls->ssl;
+
+  BIO* bio = openssl.BIO_new(*method);
+  if (bio == nullptr) return std::unexpected(OpensslError(openssl, "cannot create the socket BIO"));
+  tls->socket.fd = socket_.get();
+  tls->socket.early.assign(received);
+  openssl.BIO_set_data(bio, &tls->socket);
+  openssl.BIO_set_init(bio, 1);
+  openssl.SSL_set_bio(ssl, bio, bio);
+  openssl.SSL_set_read_ahead(ssl, 1);
+  openssl.SSL_set_default_read_buffer_len(ssl, kTlsReadBuffer);
 
   if (IsIpLiteral(host)) {
-    if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) != 1) {
-      return std::unexpected(OpensslError("cannot set the address to verify"));
+    if (openssl.X509_VERIFY_PARAM_set1_ip_asc(openssl.SSL_get0_param(ssl), host.c_str()) != 1) {
+      return std::unexpected(OpensslError(openssl, "cannot set the address to verify"));
     }
   } else {
-    if (SSL_set1_host(ssl, host.c_str()) != 1) return std::unexpected(OpensslError("cannot set the name to verify"));
-    SSL_set_tlsext_host_name(ssl, host.c_str());
+    if (openssl.SSL_set1_host(ssl, host.c_str()) != 1) {
+      return std::unexpected(OpensslError(openssl, "cannot set the name to verify"));
+    }
+    // SSL_set_tlsext_host_name, which is a macro over SSL_ctrl.
+    openssl.SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(host.c_str()));
   }
-  if (!received.empty()) BIO_write(tls->incoming, received.data(), static_cast<int>(received.size()));
-  SSL_set_connect_state(ssl);
-  tls_ = std::move(tls);
+  openssl.SSL_set_connect_state(ssl);
+  // Loading the trust store can leave notes on the queue (a missing
+  // directory, say); the reads below rely on an empty queue.
+  openssl.ERR_clear_error();
 
-  for (;;) {
-    ERR_clear_error();
-    int rc = SSL_do_handshake(ssl);
-    int error = rc == 1 ? SSL_ERROR_NONE : SSL_get_error(ssl, rc);
-    auto flushed = FlushTls();
-    if (rc == 1) {
-      if (!flushed) {
-        tls_.reset();
-        return std::unexpected(flushed.error());
-      }
-      return {};
-    }
-    if (error == SSL_ERROR_WANT_READ && !tls_->socketClosed && flushed) {
-      bool endOfStream = false;
-      auto got = ReceiveSocket(tls_->block.get(), kCipherBlock, true, &endOfStream);
-      if (got && !endOfStream) {
-        BIO_write(tls_->incoming, tls_->block.get(), static_cast<int>(*got));
-        continue;
-      }
-      if (got) {
-        tls_->socketClosed = true;
-        BIO_set_mem_eof_return(tls_->incoming, 0);
-        continue;
-      }
-      flushed = std::unexpected(got.error());
-    }
-
-    std::string description;
-    long verify = SSL_get_verify_result(ssl);
-    if (verify != X509_V_OK) {
-      description = std::string("certificate verify failed: ") + X509_verify_cert_error_string(verify);
-    } else if (!flushed) {
-      description = flushed.error();
-    } else if (tls_->socketClosed) {
-      description = "the server closed the connection";
-    } else {
-      description = OpensslError("handshake failed");
-    }
-    ERR_clear_error();
-    tls_.reset();
-    return std::unexpected(description);
+  tls->socket.mode = SocketRead::kBlock;
+  if (openssl.SSL_do_handshake(ssl) == 1) {
+    openssl.ERR_clear_error();
+    tls_ = std::move(tls);
+    return {};
   }
+  std::string description;
+  long verify = openssl.SSL_get_verify_result(ssl);
+  if (verify != X509_V_OK) {
+    description = std::string("certificate verify failed: ") + openssl.X509_verify_cert_error_string(verify);
+  } else if (!tls->socket.failure.empty()) {
+    description = tls->socket.failure;
+  } else if (tls->socket.endOfStream) {
+    description = "the server closed the connection";
+  } else {
+    description = OpensslError(openssl, "handshake failed");
+  }
+  openssl.ERR_clear_error();
+  return std::unexpected(description);
 }
 
 }  // namespace ldapclient

@@ -46,9 +46,6 @@ class Connection {
 
  private:
   struct Tls;
-  std::expected<size_t, std::string> ReceiveSocket(char* into, size_t capacity, bool wait, bool* endOfStream);
-  std::expected<void, std::string> SendSocket(std::string_view bytes);
-  std::expected<void, std::string> FlushTls();
   std::expected<ReadResult, std::string> ReadTls(std::span<char> into, bool wait);
 
   UniqueFd socket_;

@@ -9,7 +9,6 @@
 namespace memberconnections {
 namespace {
 
-using ldapconnect::AttributeMap;
 using ldapconnect::LdapMap;
 using ldapconnect::Session;
 using tessarow::PrintLine;
@@ -26,34 +25,26 @@ Session& KeepOpen(std::unique_ptr<Session> session) {
   return *open->back();
 }
 
-const std::vector<std::string>& Values(const AttributeMap& attributes, const std::string& name) {
-  static const std::vector<std::string> kNone;
-  auto it = attributes.find(name);
-  return it == attributes.end() ? kNone : it->second;
-}
-
 // One group of the search result, named by its first cn, or by its DN when it
 // has none.
 struct Group {
-  const std::string* dn;
-  const AttributeMap* attributes;
-  const std::string* name;
+  std::string_view dn;
+  ldapconnect::AttributeMap attributes;
+  std::string_view name;
   bool hasCn;
 };
 
 // The groups in byte order of name, then DN: the map has no order, and two
 // runs over the same directory should print the same report.
 std::vector<Group> InReportOrder(const LdapMap& result) {
-  static const std::string kCn = "cn";
   std::vector<Group> groups;
   groups.reserve(result.size());
-  for (const auto& [dn, attributes] : result) {
-    const auto& cn = Values(attributes, kCn);
-    groups.push_back({&dn, &attributes, cn.empty() ? &dn : &cn.front(), !cn.empty()});
+  for (ldapconnect::Entry entry : result) {
+    ldapconnect::Values cn = entry.attributes.Find("cn");
+    groups.push_back({entry.dn, entry.attributes, cn.empty() ? entry.dn : cn.front(), !cn.empty()});
   }
-  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-    return std::tie(*a.name, *a.dn) < std::tie(*b.name, *b.dn);
-  });
+  std::sort(groups.begin(), groups.end(),
+            [](const Group& a, const Group& b) { return std::tie(a.name, a.dn) < std::tie(b.name, b.dn); });
   return groups;
 }
 
@@ -91,21 +82,20 @@ void printName(std::string_view name, std::string_view email) {
 std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& session, bool showEmail) {
   static const std::vector<std::string> kGroupAttributes = {"cn", "member"};
   static const std::vector<std::string> kNameAndMail = {"name", "mail"};
-  static const std::string kMember = "member";
   std::string filter = "(&(objectClass=group)(cn=" + ldapconnect::EscapeFilterValue(prefix) + "*))";
   LdapMap result = ldapconnect::LdapFindMap(filter, kGroupAttributes, session);
 
   std::vector<LdapGroup> groups;
   for (const Group& found : InReportOrder(result)) {
-    LdapGroup group{.Role = found.hasCn ? RoleOf(*found.name, prefix) : *found.dn, .GroupMember = {}};
+    LdapGroup group{.Role = found.hasCn ? RoleOf(found.name, prefix) : std::string(found.dn), .GroupMember = {}};
     PrintLine(group.Role + ": ");
-    for (const std::string& member : Values(*found.attributes, kMember)) {
+    for (std::string_view member : found.attributes.Find("member")) {
       std::vector<std::string> values = ldapconnect::LdapLookupName(member, session, kNameAndMail);
       if (values.empty()) {
         // Not a user under the search base (a nested group, a contact, a
         // dangling value): the DN itself stands for the name.
-        group.GroupMember.push_back(member);
-        PrintLine(showEmail ? member + ": " + std::string(kNoEmail) : member);
+        group.GroupMember.emplace_back(member);
+        PrintLine(showEmail ? std::string(member) + ": " + std::string(kNoEmail) : std::string(member));
         continue;
       }
       std::string_view email = values.size() == 2 ? std::string_view(values[1]) : kNoEmail;

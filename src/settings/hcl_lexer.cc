@@ -95,7 +95,8 @@ class Lexer {
     return true;
   }
 
-  // Reads `count` hexadecimal digits (or octal ones when `octal`) after an escape.
+  // Reads the `count` digits in `base` of a numeric escape: \x and octal
+  // escapes give one byte, \u and \U a code point in UTF-8.
   bool EscapedCode(size_t count, int base, std::string& out) {
     if (in_.size() - pos_ < count) return Error("short escape");
     std::string_view digits = in_.substr(pos_, count);

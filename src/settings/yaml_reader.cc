@@ -170,9 +170,15 @@ class Handler : public YAML::EventHandler {
 ReadResult ReadYaml(std::string_view bytes) {
   try {
     std::string text(bytes);
-    if (!text.empty() && text.back() != '\n') text.push_back('\n');
-    text.append(kEndMarker);
-    text.push_back('\n');
+    // UTF-16 and UTF-32 files (a byte-order mark or NUL bytes up front) go
+    // unmarked: ASCII bytes appended to them would be garbage.
+    bool asciiCompatible = !(bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff") ||
+                             (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')));
+    if (asciiCompatible) {
+      if (!text.empty() && text.back() != '\n') text.push_back('\n');
+      text.append(kEndMarker);
+      text.push_back('\n');
+    }
     std::istringstream stream{std::move(text)};
     YAML::Parser parser(stream);
     // Without aliases a document holds fewer values than bytes; the slack

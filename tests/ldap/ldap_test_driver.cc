@@ -47,17 +47,17 @@ int main(int argc, char** argv) {
     } else if (op == "map") {
       ldapconnect::LdapMap map = ldapconnect::LdapFindMap(argument(1), SplitAttributes(argument(2)), *session);
       std::vector<std::string> dns;
-      for (const auto& [dn, attributes] : map) dns.push_back(dn);
+      for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
       std::sort(dns.begin(), dns.end());
       for (const std::string& dn : dns) {
         tessarow::PrintLine("dn " + dn);
         const ldapconnect::AttributeMap& attributes = map.at(dn);
         std::vector<std::string> names;
-        for (const auto& [name, values] : attributes) names.push_back(name);
+        for (const auto& [name, values] : attributes) names.emplace_back(name);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
           std::string line = "  " + name + ":";
-          for (const std::string& value : attributes.at(name)) line += " [" + value + "]";
+          for (std::string_view value : attributes.at(name)) line += " [" + std::string(value) + "]";
           tessarow::PrintLine(line);
         }
       }

@@ -69,6 +69,41 @@ Key = "value"
   EXPECT_EQ(At(*read, "section.key"), "value");
 }
 
+// Code points at the edges of the ranges that toml++ 3.3 cannot test for
+// white space (the reader swaps them out around the parser), with neighbours.
+const char* const kAwkwardCodePoints[] = {
+    "\xc2\xa0", "\xc2\xa1", "\xc3\xa9", "\xcf\x98", "\xd0\xb6", "\xd2\x99", "\xd2\x9a",
+    "\xe2\xb1\x9d", "\xe2\xb1\x9e", "\xe2\xbf\xbf", "\xe3\x80\x80", "\xe3\x80\x81", "\xe3\x81\x97",
+    "\xe3\x81\x98", "\xef\xac\xa5", "\xef\xac\xa6", "\xef\xbb\xbe", "\xee\x80\x80",
+};
+
+TEST(TomlReader, NonAsciiTextComesBackUnchanged) {
+  std::string all;
+  for (const char* cp : kAwkwardCodePoints) all += cp;
+  // U+E000 is where the reader's stand-ins begin: a document holding it is refused.
+  all.resize(all.size() - 3);
+  auto read = ReadToml("\"k" + all + "\" = \"" + all + "\" # " + all + "\nml = \"\"\"\n" + all +
+                       "\\\n  x\"\"\"\nlit = '" + all + "'\n");
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  EXPECT_EQ(At(*read, "k" + all), all);
+  EXPECT_EQ(At(*read, "ml"), all + "x");
+  EXPECT_EQ(At(*read, "lit"), all);
+  EXPECT_FALSE(ReadToml("a = \"\xee\x80\x80\"\n").has_value());
+}
+
+TEST(TomlReader, NonAsciiWhereTomlWantsAsciiIsRefusedSafely) {
+  for (const char* cp : kAwkwardCodePoints) {
+    const std::string c = cp;
+    for (const std::string& text : {"a = 1" + c + "\n", c + " = 1\n", "a = [1, " + c + "]\n", "a = \"x\\" + c + "\"\n",
+                                    "a = \"\"\"\\\n  \\  " + c + "\"\"\"\n", "h = 1979-05-27T07''[':3" + c + "2:00Z\n",
+                                    "a = \"x\"" + c + "\n", "[t" + c + "]\n"}) {
+      auto read = ReadToml(text);
+      if (c == "\xc2\xa0" || c == "\xe3\x80\x80") continue;  // white space to TOML's parser: may be accepted
+      EXPECT_FALSE(read.has_value()) << text;
+    }
+  }
+}
+
 TEST(IniReader, KeysBelongToSectionsOnly) {
   auto read = ReadIni(
       "ldapuser = outside\n"

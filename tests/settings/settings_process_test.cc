@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <map>
 #include <optional>
 #include <string>
@@ -115,8 +114,8 @@ TEST(SettingsProcess, SyntaxErrorAfterGoodKeysUsesNoValue) {
 TEST(SettingsProcess, ConfigFlagNamesTheFileAndIsEchoedUnchanged) {
   TempDir dir;
   dir.WriteFile("creds.json", R"({"ldapuser": "u", "ldappass": "p", "ldapserv": "127.0.0.1:1"})");
+  ASSERT_EQ(mkdir((dir.path() + "/sub").c_str(), 0700), 0);
   for (const std::string& flag : {std::string("--config=creds.json"), std::string("--config=./sub/../creds.json")}) {
-    ASSERT_EQ(mkdir((dir.path() + "/sub").c_str(), 0700) == 0 || errno == EEXIST, true);
     ProcessResult result = Accounts(dir, {flag});
     std::string value = flag.substr(flag.find('=') + 1);
     EXPECT_EQ(result.err.substr(0, 19 + value.size() + 1), "Using config file: " + value + "\n") << result.err;

@@ -86,6 +86,18 @@ TEST(YamlReader, KeysLowerCasedAtEveryLevelAndLaterDuplicateWins) {
   EXPECT_EQ(ValueText(*FindEntry(*read, "outer.inner")), "2");
 }
 
+TEST(YamlReader, Utf16AndByteOrderMarks) {
+  const std::string utf16le("\xff\xfe" "l\0:\0 \0\xe9\0\n\0", 12);
+  const std::string utf16be("\xfe\xff" "\0l\0:\0 \0\xe9\0\n", 12);
+  const std::string utf8bom = "\xef\xbb\xbfl: \xc3\xa9\n";
+  for (const std::string& text : {utf16le, utf16be, utf8bom}) {
+    auto read = ReadYaml(text);
+    ASSERT_TRUE(read.has_value()) << read.error().message;
+    ASSERT_NE(FindEntry(*read, "l"), nullptr);
+    EXPECT_EQ(ValueText(*FindEntry(*read, "l")), "\xc3\xa9");
+  }
+}
+
 TEST(YamlReader, AnchorsAliasesAndMergeKeys) {
   auto read = ReadYaml(
       "base: &base {ldapserv: 'h:1', ldapuser: u}\n"

@@ -1,0 +1,40 @@
+#include "ldapclient/openssl_library.h"
+
+#include <dlfcn.h>
+
+namespace ldapclient {
+
+namespace {
+
+// The sonames of OpenSSL 3, whose ABI the headers describe. libssl brings
+// libcrypto with it, and looking a name up in libssl's handle finds
+// libcrypto's functions too.
+constexpr const char* kLibrary = "libssl.so.3";
+
+std::expected<void, std::string> Load(OpensslLibrary& library) {
+  // Never closed: the functions stay in use until the process ends.
+  void* handle = dlopen(kLibrary, RTLD_LAZY | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    return std::unexpected(std::string("cannot load ") + kLibrary + ": " + (why ? why : "unknown error"));
+  }
+#define TESSAROW_OPENSSL_RESOLVE(name)                                                             \
+  library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                 \
+  if (library.name == nullptr) {                                                                    \
+    return std::unexpected(std::string("cannot find ") + #name + " in " + kLibrary);               \
+  }
+  TESSAROW_OPENSSL_FUNCTIONS(TESSAROW_OPENSSL_RESOLVE)
+#undef TESSAROW_OPENSSL_RESOLVE
+  return {};
+}
+
+}  // namespace
+
+std::expected<const OpensslLibrary*, std::string> LoadOpenssl() {
+  static OpensslLibrary library;
+  static const std::expected<void, std::string> loaded = Load(library);
+  if (!loaded) return std::unexpected(loaded.error());
+  return &library;
+}
+
+}  // namespace ldapclient
