@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "fixtures/slapd/slapd_directory.h"
@@ -15,15 +14,10 @@ using testing_support::BulkDirectory;
 using testing_support::ProcessResult;
 using testing_support::SampleDirectory;
 
-const std::regex kStamp("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
-
 TEST(SlapdSession, WrongPasswordIsRefusedByTheServer) {
   ProcessResult result = SampleDirectory().Run({"accounts", "-a"}, {{"LDAPPASS", "not-the-password"}});
   EXPECT_EQ(result.out, "\n");
-  EXPECT_EQ(result.status, 1);
-  ASSERT_GE(result.err.size(), 20u);
-  EXPECT_TRUE(std::regex_match(result.err.substr(0, 20), kStamp)) << result.err;
-  EXPECT_EQ(result.err.substr(20), "LDAP Result Code 49 \"Invalid Credentials\": \n");
+  testing_support::ExpectFatal(result, "LDAP Result Code 49 \"Invalid Credentials\": ");
 }
 
 TEST(SlapdSession, UntrustedCertificateStopsBeforeTheBind) {
@@ -34,9 +28,7 @@ TEST(SlapdSession, UntrustedCertificateStopsBeforeTheBind) {
       {{"SSL_CERT_FILE", directory.dir + "/tls/other-ca.pem"}, {"LDAPUSER", testing_support::WatchedDn(2)}});
   EXPECT_EQ(result.out, "\n");
   EXPECT_EQ(result.status, 1);
-  ASSERT_GE(result.err.size(), 20u);
-  EXPECT_TRUE(std::regex_match(result.err.substr(0, 20), kStamp)) << result.err;
-  const std::string text = result.err.substr(20);
+  const std::string text = testing_support::WithoutTimeStamp(result.err).value_or("no time stamp: " + result.err);
   EXPECT_TRUE(text.starts_with("LDAP Result Code 200 \"Network Error\": TLS handshake failed (")) << text;
   EXPECT_TRUE(text.ends_with(")\n")) << text;
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 
 #include "fixtures/slapd/slapd_directory.h"
 
@@ -12,6 +11,9 @@ namespace {
 
 using testing_support::BulkDirectory;
 using testing_support::ProcessResult;
+using testing_support::ExpectFatal;
+using testing_support::ExpectReports;
+using testing_support::ReportCase;
 using testing_support::SampleDirectory;
 
 constexpr char kAccountFlagMessage[] =
@@ -26,29 +28,6 @@ constexpr char kAccountWithMail[] =
     "ReadOnly: \n"
     "svc-audit: No email\n"
     "\n";
-
-void ExpectFatal(const ProcessResult& result, const std::string& text) {
-  static const std::regex stamp("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
-  EXPECT_EQ(result.status, 1);
-  ASSERT_GE(result.err.size(), 20u) << result.err;
-  EXPECT_TRUE(std::regex_match(result.err.substr(0, 20), stamp)) << result.err;
-  EXPECT_EQ(result.err.substr(20), text + "\n");
-}
-
-struct Case {
-  std::vector<std::string> args;
-  std::string out;
-};
-
-void ExpectReports(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    ProcessResult result = SampleDirectory().Run(c.args);
-    std::string label = testing::PrintToString(c.args);
-    EXPECT_EQ(result.out, c.out) << label;
-    EXPECT_EQ(result.err, "") << label;
-    EXPECT_EQ(result.status, 0) << label;
-  }
-}
 
 TEST(MembersReport, RolesOfOneAccountWithTheirMembers) {
   ExpectReports({

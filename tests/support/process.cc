@@ -13,8 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -164,6 +167,18 @@ std::string ReadFile(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+std::optional<std::string> WithoutTimeStamp(const std::string& line) {
+  static const std::regex stamp("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
+  std::smatch match;
+  if (!std::regex_search(line, match, stamp)) return std::nullopt;
+  return match.suffix().str();
+}
+
+void ExpectFatal(const ProcessResult& result, const std::string& text) {
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(WithoutTimeStamp(result.err), std::optional<std::string>(text + "\n")) << result.err;
 }
 
 }  // namespace testing_support

@@ -49,4 +49,12 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 
+// The text of a time-stamped line ("YYYY/MM/DD HH:MM:SS <text>"), or nullopt
+// when `line` does not begin with such a stamp.
+std::optional<std::string> WithoutTimeStamp(const std::string& line);
+
+// Checks that a run ended through the fatal-error facility: exit status 1 and
+// one time-stamped line holding `text` on standard error.
+void ExpectFatal(const ProcessResult& result, const std::string& text);
+
 }  // namespace testing_support

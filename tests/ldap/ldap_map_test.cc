@@ -1,0 +1,83 @@
+// The compact DN -> name -> values map: what goes in comes back in arrival
+// order, merged under repeated DNs and names, whatever the sizes involved.
+#include "ldap/ldap_map.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using ldapclient::AttributeView;
+using ldapclient::EntryView;
+using Texts = std::vector<std::string>;
+
+// One received attribute, owning what the views point at.
+struct Received {
+  std::string name;
+  std::vector<std::string_view> values;
+};
+
+void Add(ldapconnect::LdapMap& map, std::string_view dn, const std::vector<Received>& attributes) {
+  std::vector<AttributeView> views;
+  for (const Received& attribute : attributes) views.push_back({attribute.name, attribute.values});
+  map.Add(EntryView{dn, views});
+}
+
+Texts Strings(ldapconnect::Values values) { return Texts(values.begin(), values.end()); }
+
+TEST(LdapMap, MergesRepeatedDnsAndNamesInArrivalOrder) {
+  ldapconnect::LdapMap map;
+  Add(map, "CN=a", {{"member", {"m1"}}, {"cn", {"a"}}, {"member", {"m2", ""}}});
+  Add(map, "CN=none", {{"cn", {}}});
+  Add(map, "CN=b", {{"cn", {"b"}}});
+  Add(map, "CN=a", {{"cn", {"a2"}}, {"member;range=0-1", {"r"}}, {"member", {"m3"}}});
+
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_FALSE(map.Contains("CN=none"));
+  EXPECT_FALSE(map.Contains("cn=a"));  // DNs are compared byte for byte
+  std::vector<std::string> dns;
+  for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
+  EXPECT_EQ(dns, (Texts{"CN=a", "CN=b"}));
+
+  ldapconnect::AttributeMap a = map.at("CN=a");
+  std::vector<std::string> names;
+  for (const auto& [name, values] : a) names.emplace_back(name);
+  EXPECT_EQ(names, (Texts{"member", "cn", "member;range=0-1"}));
+  EXPECT_EQ(Strings(a.Find("member")), (Texts{"m1", "m2", "", "m3"}));
+  EXPECT_EQ(Strings(a.Find("cn")), (Texts{"a", "a2"}));
+  EXPECT_TRUE(a.Find("memberOf").empty());
+  EXPECT_THROW(a.at("memberOf"), std::out_of_range);
+  EXPECT_THROW(map.at("CN=c"), std::out_of_range);
+}
+
+TEST(LdapMap, HoldsManyEntriesAndLargeValues) {
+  // Enough entries to grow the index several times, and values longer than a
+  // block of the arena as well as a length that needs three octets.
+  ldapconnect::LdapMap map;
+  std::string big(200000, 'x');
+  std::string medium(20000, 'y');
+  for (int i = 0; i < 3000; ++i) {
+    std::string dn = "CN=group " + std::to_string(i) + ",DC=example";
+    std::string member = "CN=member " + std::to_string(i);
+    if (i == 1234) {
+      Add(map, dn, {{"cn", {big}}, {"member", {medium, member}}});
+    } else {
+      Add(map, dn, {{"cn", {dn}}, {"member", {member}}});
+    }
+  }
+  ASSERT_EQ(map.size(), 3000u);
+  for (int i = 0; i < 3000; i += 7) {
+    std::string dn = "CN=group " + std::to_string(i) + ",DC=example";
+    ASSERT_TRUE(map.Contains(dn)) << dn;
+    EXPECT_EQ(Strings(map.at(dn).Find("member")).back(), "CN=member " + std::to_string(i));
+  }
+  ldapconnect::AttributeMap special = map.at("CN=group 1234,DC=example");
+  EXPECT_EQ(special.Find("cn").front(), big);
+  EXPECT_EQ(Strings(special.Find("member")), (Texts{medium, "CN=member 1234"}));
+}
+
+}  // namespace
