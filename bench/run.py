@@ -3,12 +3,14 @@
 directory served by the slapd test fixture, and prints a table of figures.
 
 Each case runs side by side with its anchor (A B A B ...), after one warm-up
-pair; medians come with min and max. Figures are printed, never judged: this
-is not a test.
+pair; medians come with min and max, and a closing summary sets each ratio
+against its target. It is not a test: the exit status never depends on the
+figures.
 """
 
 import argparse
 import base64
+import json
 import os
 import re
 import shutil
@@ -27,6 +29,13 @@ BASE = "DC=keldor,DC=example"
 
 def log(text):
     print(text, flush=True)
+
+
+def load_average():
+    """The 1-minute load average: the machine has 2 cores shared with other
+    work, so every figure is printed next to the load it was taken under."""
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
 
 
 # --- the directory ----------------------------------------------------------
@@ -160,11 +169,34 @@ def row(name, samples):
             f"   rss {rss[0]/1024:6.1f} MiB [{rss[1]/1024:.1f}–{rss[2]/1024:.1f}]")
 
 
-def ratio_line(label, a, b, index, target):
+def ratio(a, b, index):
     ra, rb = stats(a, index)[0], stats(b, index)[0]
-    r = ra / rb if rb else float("inf")
+    return ra / rb if rb else float("inf")
+
+
+def ratio_line(label, a, b, index, target=None):
+    r = ratio(a, b, index)
+    if target is None:
+        return f"  {label:<44} {r:5.2f}×"
     verdict = "met" if r <= target else "MISSED"
     return f"  {label:<44} {r:5.2f}×   (target ≤ {target}×: {verdict})"
+
+
+class Summary:
+    """The closing table: one row per target."""
+
+    def __init__(self):
+        self.rows = []
+
+    def add(self, case, metric, tool, anchor, value, target):
+        self.rows.append((case, metric, tool, anchor, value, target))
+
+    def print(self):
+        log("\nSummary (medians; ratio = tessarow / reference: the anchor, /bin/true, or for P4 the bytes received)")
+        log(f"  {'case':<5} {'metric':<30} {'tessarow':>12} {'reference':>12} {'ratio':>7} {'target':>8}  verdict")
+        for case, metric, tool, anchor, value, target in self.rows:
+            verdict = "met" if value <= target else "MISSED"
+            log(f"  {case:<5} {metric:<30} {tool:>12} {anchor:>12} {value:>6.2f}× {'≤ ' + str(target) + '×':>8}  {verdict}")
 
 
 # --- a byte-counting relay, for what the client receives ---------------------
@@ -248,6 +280,33 @@ def member_lookup_file(ldif, account, path):
     return len(groups), lookups
 
 
+def build(build_dir):
+    """Configures and builds the tessarow binary alone (the tests are not
+    needed here, and building them on 2 cores takes long)."""
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "install-deps")], check=True)
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DTESSAROW_WERROR=ON"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "tessarow"], check=True)
+
+
+def startup(build_dir, summary):
+    """P3: bench/startup (hyperfine -N), its figures read back for the summary."""
+    if not shutil.which("hyperfine"):
+        log("  hyperfine is not installed (scripts/install-deps)")
+        return
+    with tempfile.NamedTemporaryFile(suffix=".json") as report:
+        subprocess.run(["bash", os.path.join(ROOT, "bench", "startup"), "--no-build", "--build-dir", build_dir,
+                        "--json", report.name], check=False)
+        try:
+            results = {r["command"]: r for r in json.load(open(report.name))["results"]}
+        except (OSError, ValueError, KeyError):
+            return
+    base = results["true"]["median"]
+    for name, label in (("help", "--help wall"), ("complete", "__complete \"\" wall")):
+        value = results[name]["median"]
+        summary.add("P3", label, f"{value*1e3:.2f} ms", f"{base*1e3:.2f} ms", value / base, 1.5)
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--runs", type=int, default=5, help="counted runs per command (after one warm-up)")
@@ -255,13 +314,19 @@ def main():
     p.add_argument("--build-dir", default="build")
     p.add_argument("--skip-growth", action="store_true")
     args = p.parse_args()
+    if args.runs < 1:
+        raise SystemExit("--runs must be at least 1")
 
-    if not args.no_build:
-        subprocess.run(["bash", os.path.join(ROOT, "scripts", "build"), args.build_dir], check=True)
     build_dir = os.path.join(ROOT, args.build_dir)
+    if not args.no_build:
+        build(build_dir)
     tessarow = os.path.join(build_dir, "tessarow")
+    if not os.access(tessarow, os.X_OK):
+        raise SystemExit(f"no binary at {tessarow} (drop --no-build)")
     work = tempfile.mkdtemp(prefix="tessarow-bench-")
     directories = []
+    summary = Summary()
+    log(f"load average at start: {load_average():.2f} (2 cores)")
     try:
         ldif = os.path.join(work, "big.ldif")
         log("Generating the benchmark directory ...")
@@ -270,22 +335,30 @@ def main():
         log(f"  {users} users, {groups} groups, {members} member values, LDIF {size/1e6:.1f} MB")
         big = Directory(os.path.join(work, "big"), ldif)
         directories.append(big)
-        env = big.client_env()
+        # Both clients get the same address literal: ldapsearch cannot use
+        # "localhost" here (its library turns the name into the machine's own
+        # host name, which the test certificate does not carry).
+        address = "127.0.0.1:" + big.env["SLAPD_PORT"]
+        env = big.client_env(server=address)
         cwd = work  # no config.yaml there: settings come from the environment
 
-        log(f"\nP1 all account groups: accounts -a  vs  ldapsearch paged (runs: {args.runs})")
+        log(f"\nP1 all account groups: accounts -a  vs  ldapsearch paged (runs: {args.runs}, load {load_average():.2f})")
         p1_tool = ([tessarow, "accounts", "-a"], env, cwd)
         p1_anchor = (big.ldapsearch("-E", "pr=500/noprompt", "(&(objectClass=group)(cn=AWS SSO*))", "cn", "member"), env, cwd)
         a, b = side_by_side(p1_tool, p1_anchor, args.runs)
         log(row("tessarow accounts -a", a))
         log(row("ldapsearch -E pr=500/noprompt", b))
         log(ratio_line("wall, tessarow / ldapsearch", a, b, 0, 0.9))
+        log(ratio_line("client CPU, tessarow / ldapsearch", a, b, 1))
         log(ratio_line("peak RSS, tessarow / ldapsearch", a, b, 2, 1.5))
+        summary.add("P1", "wall", f"{stats(a, 0)[0]*1e3:.1f} ms", f"{stats(b, 0)[0]*1e3:.1f} ms", ratio(a, b, 0), 0.9)
+        summary.add("P1", "peak RSS", f"{stats(a, 2)[0]/1024:.1f} MiB", f"{stats(b, 2)[0]/1024:.1f} MiB",
+                    ratio(a, b, 2), 1.5)
 
         lookup_file = os.path.join(work, "p2-filters")
         ngroups, nlookups = member_lookup_file(ldif, "999999999999", lookup_file)
         log(f"\nP2 role members: members -a 999999999999 -e  vs  ldapsearch -f "
-            f"({ngroups} groups, {nlookups} lookups; runs: {args.runs})")
+            f"({ngroups} groups, {nlookups} lookups; runs: {args.runs}, load {load_average():.2f})")
         p2_tool = ([tessarow, "members", "-a", "999999999999", "-e"], env, cwd)
         p2_anchor = (big.ldapsearch("-f", lookup_file, "(%s)", "cn", "member", "name", "mail"), env, cwd)
         a, b = side_by_side(p2_tool, p2_anchor, args.runs)
@@ -293,18 +366,18 @@ def main():
         log(row("ldapsearch -f FILE '(%s)'", b))
         log(ratio_line("wall, tessarow / ldapsearch", a, b, 0, 1.0))
         log(ratio_line("client CPU, tessarow / ldapsearch", a, b, 1, 0.5))
+        summary.add("P2", "wall", f"{stats(a, 0)[0]*1e3:.0f} ms", f"{stats(b, 0)[0]*1e3:.0f} ms", ratio(a, b, 0), 1.0)
+        summary.add("P2", "client CPU (user+sys)", f"{stats(a, 1)[0]*1e3:.0f} ms", f"{stats(b, 1)[0]*1e3:.0f} ms",
+                    ratio(a, b, 1), 0.5)
 
-        log("\nP3 a TAB press (hyperfine -N)")
-        if shutil.which("hyperfine"):
-            subprocess.run(["bash", os.path.join(ROOT, "bench", "startup"), "--no-build", "--build-dir", build_dir], check=False)
-        else:
-            log("  hyperfine is not installed (scripts/install-deps)")
+        log(f"\nP3 a TAB press (hyperfine -N; load {load_average():.2f})")
+        startup(build_dir, summary)
 
         big.stop()
         directories.remove(big)
 
         if not args.skip_growth:
-            log("\nP4 growth: accounts -a by number of AWS SSO groups")
+            log(f"\nP4 growth: accounts -a by number of AWS SSO groups (runs: {args.runs}, load {load_average():.2f})")
             results = []
             for count in (0, 1000, 5000, 20000):
                 path = os.path.join(work, f"growth-{count}.ldif")
@@ -316,23 +389,44 @@ def main():
                 relay_env = d.client_env(server=f"127.0.0.1:{relay.port}")
                 measure([tessarow, "accounts", "-a"], relay_env, cwd)
                 received = relay.take()
-                samples = [measure([tessarow, "accounts", "-a"], d.client_env(), cwd) for _ in range(args.runs)]
+                direct = d.client_env(server="127.0.0.1:" + d.env["SLAPD_PORT"])
+                measure([tessarow, "accounts", "-a"], direct, cwd)  # warm-up
+                samples = [measure([tessarow, "accounts", "-a"], direct, cwd) for _ in range(args.runs)]
                 wall, _, _ = stats(samples, 0)
                 rss, _, _ = stats(samples, 2)
                 results.append((count, wall, rss, received))
                 d.stop()
                 directories.remove(d)
             empty_rss = results[0][2]
-            log(f"  {'groups':>7} {'wall ms':>9} {'peak RSS MiB':>13} {'received MiB':>13} {'(RSS-empty)/received':>21}")
+            # Growth is linear when the cost of each further group stays the
+            # same: the last two columns compare each size with the one before.
+            log(f"  {'groups':>7} {'wall ms':>9} {'peak RSS MiB':>13} {'received MiB':>13} "
+                f"{'(RSS-empty)/received':>21} {'+ms per 1k groups':>18} {'+KiB per group':>15}")
+            worst = 0.0
+            previous = None
             for count, wall, rss, received in results:
-                extra = (rss - empty_rss) * 1024
-                ratio = f"{extra / received:.2f}" if count and received else "-"
-                log(f"  {count:>7} {wall*1000:9.1f} {rss/1024:13.1f} {received/2**20:13.2f} {ratio:>21}")
-            log("  target: time and RSS grow linearly; (RSS - empty-run RSS) ≤ 2× bytes received")
+                share = (rss - empty_rss) * 1024 / received if count and received else None
+                if share is not None:
+                    worst = max(worst, share)
+                per_k = per_group = "-"
+                if previous is not None:
+                    added = count - previous[0]
+                    per_k = f"{(wall - previous[1]) * 1e3 / (added / 1000):.2f}"
+                    per_group = f"{(rss - previous[2]) / added:.3f}"
+                shown = f"{share:.2f}" if share is not None else "-"
+                log(f"  {count:>7} {wall*1000:9.1f} {rss/1024:13.1f} {received/2**20:13.2f} {shown:>21} "
+                    f"{per_k:>18} {per_group:>15}")
+                previous = (count, wall, rss)
+            log("  target: time and RSS grow linearly (steady + columns); (RSS - empty-run RSS) ≤ 2× bytes received")
+            top = results[-1]
+            summary.add("P4", "(RSS-empty)/received, worst", f"{(top[2]-empty_rss)/1024:.1f} MiB",
+                        f"{top[3]/2**20:.1f} MiB", worst, 2.0)
     finally:
         for d in directories:
             d.stop()
         shutil.rmtree(work, ignore_errors=True)
+    summary.print()
+    log(f"load average at end: {load_average():.2f}")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,6 @@
 #include "accounts/account_connections.h"
 
-#include <algorithm>
 #include <memory>
-#include <tuple>
 
 #include "base/output.h"
 
@@ -28,32 +26,9 @@ Session& KeepOpen(std::unique_ptr<Session> session) {
   return *open->back();
 }
 
-// One entry of a search result, named by its first cn, or by its DN when it
-// has none.
-struct Entry {
-  std::string_view dn;
-  ldapconnect::AttributeMap attributes;
-  std::string_view name;
-  bool hasCn;
-};
-
-// The result's entries in byte order of name, then DN: the map has no order,
-// and two runs over the same directory should print the same report.
-std::vector<Entry> InReportOrder(const LdapMap& result) {
-  std::vector<Entry> entries;
-  entries.reserve(result.size());
-  for (ldapconnect::Entry entry : result) {
-    ldapconnect::Values cn = entry.attributes.Find("cn");
-    entries.push_back({entry.dn, entry.attributes, cn.empty() ? entry.dn : cn.front(), !cn.empty()});
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return std::tie(a.name, a.dn) < std::tie(b.name, b.dn); });
-  return entries;
-}
-
 // The line of a group entry: its cn rewritten, or its DN as it stands.
-std::string EntryLine(const Entry& entry, std::string_view prefix) {
-  return entry.hasCn ? GroupLine(entry.name, prefix) : std::string(entry.dn);
+std::string EntryLine(const ldapconnect::NamedEntry& entry, std::string_view prefix) {
+  return entry.named() ? GroupLine(entry.name, prefix) : std::string(entry.dn);
 }
 
 // (&(objectClass=group)(cn=<prefix>*)) with the prefix escaped.
@@ -66,9 +41,17 @@ LdapMap FindGroups(std::string_view prefix, Session& session) {
 }  // namespace
 
 std::string GroupLine(std::string_view cn, std::string_view prefix) {
-  std::string target = std::string(prefix) + " ";
-  std::string line(cn);
-  if (auto at = line.find(target); at != std::string::npos) line.replace(at, target.size(), kRoleLabel);
+  // The first place where the prefix is followed by a space.
+  size_t at = cn.find(prefix);
+  while (at != std::string_view::npos && (at + prefix.size() >= cn.size() || cn[at + prefix.size()] != ' ')) {
+    at = cn.find(prefix, at + 1);
+  }
+  if (at == std::string_view::npos) return std::string(cn);
+  std::string line;
+  line.reserve(cn.size() + kRoleLabel.size());
+  line.append(cn.substr(0, at));
+  line.append(kRoleLabel);
+  line.append(cn.substr(at + prefix.size() + 1));
   return line;
 }
 
@@ -86,42 +69,41 @@ std::string MemberOfLine(std::string_view component) {
   return line;
 }
 
-std::vector<std::string> searchPrefUserAccounts(std::string_view dn, std::string_view prefix, Session& session) {
-  LdapMap groups = FindGroups(prefix, session);
+FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, Session& session) {
+  FoundTexts found{FindGroups(prefix, session), {}};
   PrintLine(std::string(prefix) + " accounts under this user: ");
-  std::vector<std::string> found;
-  for (const Entry& group : InReportOrder(groups)) {
+  for (const ldapconnect::NamedEntry& group : ldapconnect::InNameOrder(found.result, "cn")) {
     for (std::string_view member : group.attributes.Find("member")) {
       if (member != dn) continue;
-      found.emplace_back(group.name);
+      found.texts.push_back(group.name);
       PrintLine(EntryLine(group, prefix));
     }
   }
   return found;
 }
 
-std::vector<std::string> searchAllUserAccounts(std::string_view dn, Session& session) {
+FoundTexts searchAllUserAccounts(std::string_view dn, Session& session) {
   static const std::vector<std::string> kAttributes = {"cn", "memberOf"};
   std::string filter = "(&(objectClass=user)(distinguishedName=" + ldapconnect::EscapeFilterValue(dn) + "))";
-  LdapMap people = ldapconnect::LdapFindMap(filter, kAttributes, session);
+  FoundTexts found{ldapconnect::LdapFindMap(filter, kAttributes, session), {}};
   PrintLine(kAllUserHeader);
-  std::vector<std::string> found;
-  for (const Entry& person : InReportOrder(people)) {
+  for (const ldapconnect::NamedEntry& person : ldapconnect::InNameOrder(found.result, "cn")) {
     for (std::string_view group : person.attributes.Find("memberOf")) {
       std::string_view component = FirstDnComponent(group);
-      found.emplace_back(component);
+      found.texts.push_back(component);
       PrintLine(MemberOfLine(component));
     }
   }
   return found;
 }
 
-std::vector<std::string> searchAllAccounts(std::string_view prefix, Session& session) {
-  LdapMap groups = FindGroups(prefix, session);
+FoundTexts searchAllAccounts(std::string_view prefix, Session& session) {
+  FoundTexts found{FindGroups(prefix, session), {}};
   PrintLine("All " + std::string(prefix) + " accounts. ");
-  std::vector<std::string> found;
-  for (const Entry& group : InReportOrder(groups)) {
-    found.emplace_back(group.name);
+  std::vector<ldapconnect::NamedEntry> groups = ldapconnect::InNameOrder(found.result, "cn");
+  found.texts.reserve(groups.size());
+  for (const ldapconnect::NamedEntry& group : groups) {
+    found.texts.push_back(group.name);
     PrintLine(EntryLine(group, prefix));
   }
   return found;

@@ -29,13 +29,22 @@ void ReturnAllUserAccounts(std::string_view server, std::string_view user, std::
 void ReturnAllAccounts(std::string_view server, std::string_view user, std::string_view password,
                        std::string_view prefix);
 
+// What a worker returns: one text per line printed, in the order printed (the
+// group's cn as stored, or the first DN component as stored). The texts view
+// the search result, which the list holds, so a report of thousands of groups
+// copies none of them.
+struct FoundTexts {
+  ldapconnect::LdapMap result;
+  std::vector<std::string_view> texts;
+
+  bool empty() const { return texts.empty(); }
+};
+
 // The workers behind the reports: each prints its header and its lines and
-// returns one text per line printed (the group's cn as stored, or the first
-// DN component as stored); callers only ask whether it is empty.
-std::vector<std::string> searchPrefUserAccounts(std::string_view dn, std::string_view prefix,
-                                                ldapconnect::Session& session);
-std::vector<std::string> searchAllUserAccounts(std::string_view dn, ldapconnect::Session& session);
-std::vector<std::string> searchAllAccounts(std::string_view prefix, ldapconnect::Session& session);
+// returns what it found; callers only ask whether it is empty.
+FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, ldapconnect::Session& session);
+FoundTexts searchAllUserAccounts(std::string_view dn, ldapconnect::Session& session);
+FoundTexts searchAllAccounts(std::string_view prefix, ldapconnect::Session& session);
 
 // A group line of the prefix reports: the first "<prefix> " in `cn` becomes
 // "Account, Role: "; a cn without it stays as it is.

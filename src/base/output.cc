@@ -23,6 +23,15 @@ bool WriteOut(std::string_view text) { return WriteAll(STDOUT_FILENO, text); }
 bool WriteErr(std::string_view text) { return WriteAll(STDERR_FILENO, text); }
 
 void PrintLine(std::string_view line) {
+  // The line and its end go out in one write; a report line is short, so it
+  // is put together on the stack.
+  char small[512];
+  if (line.size() < sizeof small) {
+    if (!line.empty()) std::memcpy(small, line.data(), line.size());
+    small[line.size()] = '\n';
+    WriteOut(std::string_view(small, line.size() + 1));
+    return;
+  }
   std::string buffer;
   buffer.reserve(line.size() + 1);
   buffer.append(line);

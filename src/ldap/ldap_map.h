@@ -186,4 +186,18 @@ class LdapMap {
   std::vector<uint32_t> index_;       // open addressing, linear probing
 };
 
+// An entry with the text a report orders it by: the first value of the
+// naming attribute, or the DN when the entry has none (then `name` is `dn`).
+struct NamedEntry {
+  std::string_view name;
+  std::string_view dn;
+  AttributeMap attributes;
+
+  bool named() const { return name.data() != dn.data(); }
+};
+
+// The map's entries in byte order of name, then of DN. The map has no order
+// of its own; this one makes two reports over the same directory alike.
+std::vector<NamedEntry> InNameOrder(const LdapMap& map, std::string_view attribute);
+
 }  // namespace ldapconnect

@@ -13,14 +13,25 @@ int LengthOctets(size_t length) {
 
 }  // namespace
 
-void AppendLength(std::string& out, size_t length) {
+namespace {
+
+// Writes the length octets of `length` at `to`; returns how many.
+size_t PutLength(char* to, size_t length) {
   if (length < 0x80) {
-    out.push_back(static_cast<char>(length));
-    return;
+    to[0] = static_cast<char>(length);
+    return 1;
   }
   int n = LengthOctets(length);
-  out.push_back(static_cast<char>(0x80 | n));
-  for (int i = n - 1; i >= 0; --i) out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
+  to[0] = static_cast<char>(0x80 | n);
+  for (int i = 0; i < n; ++i) to[1 + i] = static_cast<char>((length >> (8 * (n - 1 - i))) & 0xFF);
+  return static_cast<size_t>(n) + 1;
+}
+
+}  // namespace
+
+void AppendLength(std::string& out, size_t length) {
+  char octets[1 + sizeof(size_t)];
+  out.append(octets, PutLength(octets, length));
 }
 
 void AppendInteger(std::string& out, uint8_t identifier, int64_t value) {
@@ -35,20 +46,23 @@ void AppendInteger(std::string& out, uint8_t identifier, int64_t value) {
       break;
     }
   }
-  out.push_back(static_cast<char>(identifier));
-  out.push_back(static_cast<char>(n));
-  for (int i = n - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  char octets[2 + 8];
+  octets[0] = static_cast<char>(identifier);
+  octets[1] = static_cast<char>(n);
+  for (int i = 0; i < n; ++i) octets[2 + i] = static_cast<char>((value >> (8 * (n - 1 - i))) & 0xFF);
+  out.append(octets, static_cast<size_t>(n) + 2);
 }
 
 void AppendBoolean(std::string& out, uint8_t identifier, bool value) {
-  out.push_back(static_cast<char>(identifier));
-  out.push_back(1);
-  out.push_back(value ? 1 : 0);
+  const char octets[3] = {static_cast<char>(identifier), 1, static_cast<char>(value ? 1 : 0)};
+  out.append(octets, 3);
 }
 
 void AppendOctets(std::string& out, uint8_t identifier, std::string_view bytes) {
-  out.push_back(static_cast<char>(identifier));
-  AppendLength(out, bytes.size());
+  char header[2 + sizeof(size_t)];
+  header[0] = static_cast<char>(identifier);
+  size_t size = 1 + PutLength(header + 1, bytes.size());
+  out.append(header, size);
   out.append(bytes);
 }
 
@@ -64,10 +78,10 @@ void EndConstructed(std::string& out, size_t mark) {
     out[mark - 1] = static_cast<char>(length);
     return;
   }
-  std::string octets;
-  AppendLength(octets, length);
+  char octets[1 + sizeof(size_t)];
+  size_t n = PutLength(octets, length);
   out[mark - 1] = octets[0];
-  out.insert(mark, octets, 1);
+  out.insert(mark, octets + 1, n - 1);
 }
 
 }  // namespace ldapclient::ber

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "ldapclient/address.h"
 #include "ldapclient/openssl_library.h"
@@ -15,9 +16,9 @@ namespace ldapclient {
 
 namespace {
 
-// TLS reads ahead into a buffer of this size, so one system call takes in
+// The socket is read in blocks of this size, so one system call takes in
 // many records of a large search result.
-constexpr size_t kTlsReadBuffer = 64 * 1024;
+constexpr size_t kSocketBlock = 64 * 1024;
 
 // How the socket may be read when TLS asks for more bytes.
 enum class SocketRead {
@@ -26,13 +27,16 @@ enum class SocketRead {
   kBuffered,  // do not touch the socket: only what TLS already holds
 };
 
-// What the socket BIO works on: TLS reads and writes the socket itself, with
-// no copies through memory buffers.
+// What the socket BIO works on. TLS asks for a record's header and then its
+// body; both are served from one block read from the socket, so a block of
+// many records costs one system call. (TLS's own read-ahead would do the
+// same, but moves the rest of its buffer to the front after every record.)
 struct SocketBio {
   int fd = -1;
   SocketRead mode = SocketRead::kBlock;
-  std::string early;  // bytes that arrived before TLS began; read first
-  size_t earlyUsed = 0;
+  std::vector<char> block;  // bytes from the socket that TLS has not taken yet
+  size_t begin = 0;
+  size_t end = 0;
   bool endOfStream = false;
   std::string failure;  // the socket error that failed the last call
 };
@@ -71,23 +75,25 @@ int BioRead(BIO* bio, char* into, int size) {
   auto* socket = static_cast<SocketBio*>(library->BIO_get_data(bio));
   library->BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
   if (size <= 0) return 0;
-  if (socket->earlyUsed < socket->early.size()) {
-    size_t n = std::min(socket->early.size() - socket->earlyUsed, static_cast<size_t>(size));
-    std::memcpy(into, socket->early.data() + socket->earlyUsed, n);
-    socket->earlyUsed += n;
-    return static_cast<int>(n);
-  }
-  if (socket->mode != SocketRead::kBuffered) {
-    auto got = Receive(socket->fd, into, static_cast<size_t>(size), socket->mode == SocketRead::kBlock,
+  if (socket->begin == socket->end && socket->mode != SocketRead::kBuffered) {
+    auto got = Receive(socket->fd, socket->block.data(), socket->block.size(), socket->mode == SocketRead::kBlock,
                        &socket->endOfStream);
     if (!got) {
       socket->failure = got.error();
       return -1;
     }
-    if (*got > 0 || socket->endOfStream) return static_cast<int>(*got);
+    if (socket->endOfStream) return 0;
+    socket->begin = 0;
+    socket->end = *got;
   }
-  library->BIO_set_flags(bio, BIO_FLAGS_READ | BIO_FLAGS_SHOULD_RETRY);
-  return -1;
+  if (socket->begin == socket->end) {
+    library->BIO_set_flags(bio, BIO_FLAGS_READ | BIO_FLAGS_SHOULD_RETRY);
+    return -1;
+  }
+  size_t n = std::min(socket->end - socket->begin, static_cast<size_t>(size));
+  std::memcpy(into, socket->block.data() + socket->begin, n);
+  socket->begin += n;
+  return static_cast<int>(n);
 }
 
 int BioWrite(BIO* bio, const char* bytes, int size) {
@@ -185,6 +191,19 @@ std::expected<ReadResult, std::string> Connection::ReadTls(std::span<char> into,
     result.endOfStream = true;
     return result;
   }
+  if (!wait && tls.socket.begin == tls.socket.end && openssl.SSL_pending(tls.ssl) == 0) {
+    // A look for what has arrived, made before every request: when the
+    // socket holds nothing, TLS need not be asked at all.
+    auto got = Receive(tls.socket.fd, tls.socket.block.data(), tls.socket.block.size(), false,
+                       &tls.socket.endOfStream);
+    if (!got) {
+      tls.failed = got.error();
+      return std::unexpected(*tls.failed);
+    }
+    if (*got == 0 && !tls.socket.endOfStream) return result;
+    tls.socket.begin = 0;
+    tls.socket.end = *got;
+  }
   // Wait (or look) for the first record only; after it, hand out just what
   // has been read ahead already.
   tls.socket.mode = wait ? SocketRead::kBlock : SocketRead::kPoll;
@@ -255,12 +274,12 @@ std::expected<void, std::string> Connection::StartTls(const std::string& host, s
   BIO* bio = openssl.BIO_new(*method);
   if (bio == nullptr) return std::unexpected(OpensslError(openssl, "cannot create the socket BIO"));
   tls->socket.fd = socket_.get();
-  tls->socket.early.assign(received);
+  tls->socket.block.assign(received.begin(), received.end());
+  tls->socket.end = received.size();
+  tls->socket.block.resize(std::max(received.size(), kSocketBlock));
   openssl.BIO_set_data(bio, &tls->socket);
   openssl.BIO_set_init(bio, 1);
   openssl.SSL_set_bio(ssl, bio, bio);
-  openssl.SSL_set_read_ahead(ssl, 1);
-  openssl.SSL_set_default_read_buffer_len(ssl, kTlsReadBuffer);
 
   if (IsIpLiteral(host)) {
     if (openssl.X509_VERIFY_PARAM_set1_ip_asc(openssl.SSL_get0_param(ssl), host.c_str()) != 1) {

@@ -85,6 +85,15 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// An ASCII byte that stands for itself inside an assertion value.
+bool IsPlainValueByte(uint8_t c) { return c < 0x80 && c != ')' && c != '\\' && c != '*'; }
+
+// An ASCII byte that is part of an attribute description or matching rule:
+// anything that neither ends the word nor is a parenthesis.
+bool IsPlainWordByte(uint8_t c) {
+  return c < 0x80 && c != '=' && c != '~' && c != '<' && c != '>' && c != ':' && c != '(' && c != ')';
+}
+
 // One character of the filter text and where it starts.
 struct Rune {
   char32_t value;
@@ -92,14 +101,15 @@ struct Rune {
   size_t size;
 };
 
-// A recursive-descent compiler that writes the BER as it reads.
+// A recursive-descent compiler that writes the BER as it reads. Each step
+// returns whether it succeeded; the first failure is kept in `error_`.
 class FilterCompiler {
  public:
   FilterCompiler(std::string_view text, std::string& out) : text_(text), out_(out) {}
 
   std::expected<void, Error> CompileAll() {
     if (text_.empty() || text_[0] != '(') return std::unexpected(CompileError("ldap: filter does not start with an '('"));
-    if (auto ok = Filter(0); !ok) return ok;
+    if (!Filter(0)) return std::unexpected(std::move(error_));
     if (pos_ != text_.size()) {
       return std::unexpected(CompileError("ldap: unexpected text after the filter at position " + std::to_string(pos_)));
     }
@@ -107,194 +117,210 @@ class FilterCompiler {
   }
 
  private:
+  bool Fail(std::string cause) {
+    error_ = CompileError(std::move(cause));
+    return false;
+  }
+  bool FailAt(std::string_view what, size_t position) {
+    return Fail(std::string(what) + " at position " + std::to_string(position));
+  }
+
   // Decodes the character at the current position without consuming it.
-  std::expected<Rune, Error> Peek() const {
-    if (pos_ >= text_.size()) return std::unexpected(CompileError("ldap: unexpected end of filter"));
+  bool Peek(Rune& rune) {
+    if (pos_ >= text_.size()) return Fail("ldap: unexpected end of filter");
+    auto first = static_cast<uint8_t>(text_[pos_]);
+    if (first < 0x80) {  // nearly every character of a filter
+      rune = Rune{first, pos_, 1};
+      return true;
+    }
     char32_t value = 0;
     size_t size = Utf8SequenceLength(text_.substr(pos_), &value);
-    if (size == 0 || value == kReplacementCharacter) {
-      return std::unexpected(CompileError("ldap: error reading rune at position " + std::to_string(pos_)));
+    if (size == 0 || value == kReplacementCharacter) return FailAt("ldap: error reading rune", pos_);
+    rune = Rune{value, pos_, size};
+    return true;
+  }
+
+  bool Next(Rune& rune) {
+    if (!Peek(rune)) return false;
+    pos_ += rune.size;
+    return true;
+  }
+
+  bool Expect(char32_t wanted) {
+    Rune rune;
+    if (!Next(rune)) return false;
+    if (rune.value != wanted) {
+      return FailAt("ldap: expected '" + std::string(1, static_cast<char>(wanted)) + "'", rune.offset);
     }
-    return Rune{value, pos_, size};
+    return true;
   }
 
-  std::expected<Rune, Error> Next() {
-    auto rune = Peek();
-    if (rune) pos_ += rune->size;
-    return rune;
-  }
-
-  std::expected<void, Error> Expect(char32_t wanted) {
-    auto rune = Next();
-    if (!rune) return std::unexpected(rune.error());
-    if (rune->value != wanted) {
-      return std::unexpected(CompileError("ldap: expected '" + std::string(1, static_cast<char>(wanted)) +
-                                          "' at position " + std::to_string(rune->offset)));
-    }
-    return {};
-  }
-
-  std::expected<void, Error> Filter(int depth) {
-    if (depth > kMaxFilterDepth) return std::unexpected(CompileError("ldap: filter nested too deeply"));
-    if (auto ok = Expect('('); !ok) return ok;
-    auto first = Peek();
-    if (!first) return std::unexpected(first.error());
-    switch (first->value) {
+  bool Filter(int depth) {
+    if (depth > kMaxFilterDepth) return Fail("ldap: filter nested too deeply");
+    if (!Expect('(')) return false;
+    Rune first;
+    if (!Peek(first)) return false;
+    switch (first.value) {
       case '&':
       case '|': {
-        pos_ += first->size;
-        size_t mark = ber::BeginConstructed(out_, first->value == '&' ? kAnd : kOr);
+        pos_ += first.size;
+        size_t mark = ber::BeginConstructed(out_, first.value == '&' ? kAnd : kOr);
         for (;;) {
-          auto next = Peek();
-          if (!next) return std::unexpected(next.error());
-          if (next->value != '(') break;
-          if (auto ok = Filter(depth + 1); !ok) return ok;
+          Rune next;
+          if (!Peek(next)) return false;
+          if (next.value != '(') break;
+          if (!Filter(depth + 1)) return false;
         }
         ber::EndConstructed(out_, mark);
         break;
       }
       case '!': {
-        pos_ += first->size;
+        pos_ += first.size;
         size_t mark = ber::BeginConstructed(out_, kNot);
-        if (auto ok = Filter(depth + 1); !ok) return ok;
+        if (!Filter(depth + 1)) return false;
         ber::EndConstructed(out_, mark);
         break;
       }
       default:
-        if (auto ok = Item(); !ok) return ok;
+        if (!Item()) return false;
     }
     return Expect(')');
   }
 
-  // Reads an assertion value up to the closing parenthesis. With
-  // `splitAtAsterisks`, each unescaped asterisk starts a new piece.
-  std::expected<std::vector<std::string>, Error> Value(bool splitAtAsterisks) {
-    std::vector<std::string> pieces(1);
+  // Reads an assertion value up to the closing parenthesis into `value_`.
+  // With `splitAtAsterisks`, each unescaped asterisk ends a piece, and
+  // `cuts_` holds where each piece ends.
+  bool Value(bool splitAtAsterisks) {
+    value_.clear();
+    cuts_.clear();
     for (;;) {
-      auto rune = Peek();
-      if (!rune) return std::unexpected(rune.error());
-      if (rune->value == ')') return pieces;
-      pos_ += rune->size;
-      if (rune->value == '*' && splitAtAsterisks) {
-        pieces.emplace_back();
-      } else if (rune->value == '\\') {
+      // Most of a value is plain ASCII that stands for itself: take it in
+      // one piece.
+      size_t run = pos_;
+      while (run < text_.size() && IsPlainValueByte(static_cast<uint8_t>(text_[run]))) ++run;
+      value_.append(text_, pos_, run - pos_);
+      pos_ = run;
+      Rune rune;
+      if (!Peek(rune)) return false;
+      if (rune.value == ')') break;
+      pos_ += rune.size;
+      if (rune.value == '*' && splitAtAsterisks) {
+        cuts_.push_back(value_.size());
+      } else if (rune.value == '\\') {
         int digits[2];
         for (int& digit : digits) {
-          auto hex = Next();
-          if (!hex) return std::unexpected(hex.error());
-          digit = HexValue(hex->value);
-          if (digit < 0) {
-            return std::unexpected(
-                CompileError("ldap: invalid escape sequence at position " + std::to_string(rune->offset)));
-          }
+          Rune hex;
+          if (!Next(hex)) return false;
+          digit = HexValue(hex.value);
+          if (digit < 0) return FailAt("ldap: invalid escape sequence", rune.offset);
         }
-        pieces.back().push_back(static_cast<char>(digits[0] * 16 + digits[1]));
+        value_.push_back(static_cast<char>(digits[0] * 16 + digits[1]));
       } else {
-        pieces.back().append(text_.substr(rune->offset, rune->size));
+        value_.append(text_.substr(rune.offset, rune.size));
       }
     }
+    cuts_.push_back(value_.size());
+    return true;
   }
 
   // Reads characters up to (not including) one of `stops` or a parenthesis.
-  std::expected<std::string_view, Error> Word(std::u32string_view stops) {
+  bool Word(std::u32string_view stops, std::string_view& word) {
     size_t start = pos_;
     for (;;) {
-      auto rune = Peek();
-      if (!rune) return std::unexpected(rune.error());
-      if (stops.find(rune->value) != std::u32string_view::npos) break;
-      if (rune->value == '(' || rune->value == ')') {
-        return std::unexpected(CompileError("ldap: filter item without an operator at position " +
-                                            std::to_string(rune->offset)));
+      while (pos_ < text_.size() && IsPlainWordByte(static_cast<uint8_t>(text_[pos_]))) ++pos_;
+      Rune rune;
+      if (!Peek(rune)) return false;
+      if (stops.find(rune.value) != std::u32string_view::npos) break;
+      if (rune.value == '(' || rune.value == ')') {
+        return FailAt("ldap: filter item without an operator", rune.offset);
       }
-      pos_ += rune->size;
+      pos_ += rune.size;
     }
-    return text_.substr(start, pos_ - start);
+    word = text_.substr(start, pos_ - start);
+    return true;
   }
 
-  std::expected<void, Error> Item() {
+  bool Item() {
     size_t itemStart = pos_;
-    auto attribute = Word(U"=~<>:");
-    if (!attribute) return std::unexpected(attribute.error());
-    auto op = Next();
-    if (!op) return std::unexpected(op.error());
-    if (op->value == ':') return Extensible(*attribute);
-    if (attribute->empty()) {
-      return std::unexpected(
-          CompileError("ldap: filter item without an attribute at position " + std::to_string(itemStart)));
-    }
+    std::string_view attribute;
+    if (!Word(U"=~<>:", attribute)) return false;
+    Rune op;
+    if (!Next(op)) return false;
+    if (op.value == ':') return Extensible(attribute);
+    if (attribute.empty()) return FailAt("ldap: filter item without an attribute", itemStart);
     uint8_t identifier = kEquality;
-    if (op->value != '=') {
-      if (auto ok = Expect('='); !ok) return ok;
-      identifier = op->value == '~' ? kApproximate : op->value == '>' ? kGreaterOrEqual : kLessOrEqual;
+    if (op.value != '=') {
+      if (!Expect('=')) return false;
+      identifier = op.value == '~' ? kApproximate : op.value == '>' ? kGreaterOrEqual : kLessOrEqual;
     }
     size_t valueStart = pos_;
-    auto pieces = Value(identifier == kEquality);
-    if (!pieces) return std::unexpected(pieces.error());
+    if (!Value(identifier == kEquality)) return false;
 
-    if (pieces->size() == 1) {
+    if (cuts_.size() == 1) {
       size_t mark = ber::BeginConstructed(out_, identifier);
-      ber::AppendOctets(out_, ber::kOctetString, *attribute);
-      ber::AppendOctets(out_, ber::kOctetString, pieces->front());
+      ber::AppendOctets(out_, ber::kOctetString, attribute);
+      ber::AppendOctets(out_, ber::kOctetString, value_);
       ber::EndConstructed(out_, mark);
     } else if (text_.substr(valueStart, pos_ - valueStart) == "*") {
-      ber::AppendOctets(out_, kPresent, *attribute);
+      ber::AppendOctets(out_, kPresent, attribute);
     } else {
       size_t mark = ber::BeginConstructed(out_, kSubstrings);
-      ber::AppendOctets(out_, ber::kOctetString, *attribute);
+      ber::AppendOctets(out_, ber::kOctetString, attribute);
       size_t sequence = ber::BeginConstructed(out_, ber::kSequence);
-      for (size_t i = 0; i < pieces->size(); ++i) {
-        const std::string& piece = (*pieces)[i];
+      size_t from = 0;
+      for (size_t i = 0; i < cuts_.size(); ++i) {
+        std::string_view piece = std::string_view(value_).substr(from, cuts_[i] - from);
+        from = cuts_[i];
         if (piece.empty()) continue;
-        uint8_t kind = i == 0 ? kSubInitial : i + 1 == pieces->size() ? kSubFinal : kSubAny;
+        uint8_t kind = i == 0 ? kSubInitial : i + 1 == cuts_.size() ? kSubFinal : kSubAny;
         ber::AppendOctets(out_, kind, piece);
       }
       ber::EndConstructed(out_, sequence);
       ber::EndConstructed(out_, mark);
     }
-    return {};
+    return true;
   }
 
   // attr[:dn][:rule]:=value, or [:dn]:rule:=value; the first colon is read.
-  std::expected<void, Error> Extensible(std::string_view attribute) {
+  bool Extensible(std::string_view attribute) {
     size_t start = pos_ - 1;
     bool dnAttributes = false;
     std::string_view rule;
     for (;;) {
-      auto rune = Peek();
-      if (!rune) return std::unexpected(rune.error());
-      if (rune->value == '=') {
-        pos_ += rune->size;
+      Rune rune;
+      if (!Peek(rune)) return false;
+      if (rune.value == '=') {
+        pos_ += rune.size;
         break;
       }
-      auto word = Word(U":=");
-      if (!word) return std::unexpected(word.error());
-      if (auto ok = Expect(':'); !ok) return ok;
-      if (!dnAttributes && rule.empty() && EqualsIgnoringCase(*word, "dn")) {
+      std::string_view word;
+      if (!Word(U":=", word)) return false;
+      if (!Expect(':')) return false;
+      if (!dnAttributes && rule.empty() && EqualsIgnoringCase(word, "dn")) {
         dnAttributes = true;
-      } else if (rule.empty() && !word->empty()) {
-        rule = *word;
+      } else if (rule.empty() && !word.empty()) {
+        rule = word;
       } else {
-        return std::unexpected(
-            CompileError("ldap: invalid extensible match at position " + std::to_string(start)));
+        return FailAt("ldap: invalid extensible match", start);
       }
     }
-    if (attribute.empty() && rule.empty()) {
-      return std::unexpected(CompileError("ldap: invalid extensible match at position " + std::to_string(start)));
-    }
-    auto pieces = Value(false);
-    if (!pieces) return std::unexpected(pieces.error());
+    if (attribute.empty() && rule.empty()) return FailAt("ldap: invalid extensible match", start);
+    if (!Value(false)) return false;
     size_t mark = ber::BeginConstructed(out_, kExtensible);
     if (!rule.empty()) ber::AppendOctets(out_, kMatchingRule, rule);
     if (!attribute.empty()) ber::AppendOctets(out_, kMatchType, attribute);
-    ber::AppendOctets(out_, kMatchValue, pieces->front());
+    ber::AppendOctets(out_, kMatchValue, value_);
     if (dnAttributes) ber::AppendBoolean(out_, kDnAttributes, true);
     ber::EndConstructed(out_, mark);
-    return {};
+    return true;
   }
 
   std::string_view text_;
   std::string& out_;
   size_t pos_ = 0;
+  Error error_;
+  std::string value_;         // the assertion value being read, unescaped
+  std::vector<size_t> cuts_;  // where its pieces end
 };
 
 }  // namespace
@@ -305,18 +331,19 @@ std::expected<void, Error> CompileFilter(std::string_view text, std::string& out
 
 std::string EscapeFilterValue(std::string_view value) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  auto special = [](char c) { return c == '\\' || c == '*' || c == '(' || c == ')' || c == '\0'; };
   std::string escaped;
-  escaped.reserve(value.size());
-  for (char c : value) {
-    if (c == '\\' || c == '*' || c == '(' || c == ')' || c == '\0') {
-      uint8_t byte = static_cast<uint8_t>(c);
-      escaped.push_back('\\');
-      escaped.push_back(kHex[byte >> 4]);
-      escaped.push_back(kHex[byte & 0xF]);
-    } else {
-      escaped.push_back(c);
-    }
+  escaped.reserve(value.size() + 6);
+  size_t from = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (!special(value[i])) continue;
+    auto byte = static_cast<uint8_t>(value[i]);
+    escaped.append(value, from, i - from);
+    const char code[3] = {'\\', kHex[byte >> 4], kHex[byte & 0xF]};
+    escaped.append(code, 3);
+    from = i + 1;
   }
+  escaped.append(value, from);
   return escaped;
 }
 

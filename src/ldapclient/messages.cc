@@ -93,7 +93,8 @@ std::optional<std::string_view> FindPagedCookie(const ber::Tree& message, const 
     // controlType, then an optional criticality, then the optional value.
     const ber::Element* value = message.Next(*type);
     if (value != nullptr && ber::IsUniversal(*value, ber::kTagBoolean)) value = message.Next(*value);
-    ber::Tree inner;
+    // Reused, so reading the cookie of each page allocates nothing.
+    thread_local ber::Tree inner;
     if (value == nullptr || value->constructed) {
       *error = "ldap: paged results control without a value";
       return std::nullopt;

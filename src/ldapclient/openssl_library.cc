@@ -1,6 +1,7 @@
 #include "ldapclient/openssl_library.h"
 
 #include <dlfcn.h>
+#include <openssl/crypto.h>
 
 namespace ldapclient {
 
@@ -25,6 +26,11 @@ std::expected<void, std::string> Load(OpensslLibrary& library) {
   }
   TESSAROW_OPENSSL_FUNCTIONS(TESSAROW_OPENSSL_RESOLVE)
 #undef TESSAROW_OPENSSL_RESOLVE
+  // Sessions live until the process ends, and so may OpenSSL's state: its
+  // clean-up at exit would only free what the exit frees anyway.
+  if (library.OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) != 1) {
+    return std::unexpected(std::string("cannot initialise ") + kLibrary);
+  }
   return {};
 }
 

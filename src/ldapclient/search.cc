@@ -9,55 +9,54 @@ namespace ldapclient {
 
 namespace {
 
-// Scratch space for the views of one entry, reused across entries.
-struct EntryScratch {
-  std::vector<std::string_view> values;
-  std::vector<AttributeView> attributes;
-  std::vector<std::pair<size_t, size_t>> ranges;  // first value and count, per attribute
-};
-
 // Reads a SearchResultEntry: objectName, then a sequence of attributes, each
-// a type and a set of values. Types and values are taken byte for byte.
-std::expected<EntryView, Error> ReadEntry(const ber::Tree& tree, const ber::Element& op, EntryScratch& scratch) {
+// a type and a set of values. Types and values are taken byte for byte. The
+// views are built in `buffers`, whose vectors are sized first so that the
+// spans into them stay valid.
+std::expected<EntryView, Error> ReadEntry(const ber::Tree& tree, const ber::Element& op, SearchBuffers& buffers) {
   auto malformed = [] { return std::unexpected(DirectoryError(kNetworkError, "ldap: malformed search result entry")); };
   const ber::Element* dn = tree.First(op);
   const ber::Element* list = dn ? tree.Next(*dn) : nullptr;
   if (!op.constructed || dn == nullptr || dn->constructed || list == nullptr || !list->constructed) return malformed();
 
-  scratch.values.clear();
-  scratch.attributes.clear();
-  scratch.ranges.clear();
+  size_t valueCount = 0;
   for (const ber::Element* attribute = tree.First(*list); attribute; attribute = tree.Next(*attribute)) {
     const ber::Element* type = tree.First(*attribute);
     const ber::Element* values = type ? tree.Next(*type) : nullptr;
     if (!attribute->constructed || type == nullptr || type->constructed || values == nullptr || !values->constructed) {
       return malformed();
     }
-    size_t first = scratch.values.size();
+    valueCount += values->childCount;
+  }
+  buffers.values.resize(valueCount);
+  buffers.attributes.resize(list->childCount);
+
+  std::string_view* next = buffers.values.data();
+  AttributeView* view = buffers.attributes.data();
+  for (const ber::Element* attribute = tree.First(*list); attribute; attribute = tree.Next(*attribute)) {
+    const ber::Element* type = tree.First(*attribute);
+    const ber::Element* values = tree.Next(*type);
+    std::string_view* first = next;
     for (const ber::Element* value = tree.First(*values); value; value = tree.Next(*value)) {
       if (value->constructed) return malformed();
-      scratch.values.push_back(value->contents);
+      *next++ = value->contents;
     }
-    scratch.attributes.push_back(AttributeView{type->contents, {}});
-    scratch.ranges.emplace_back(first, scratch.values.size() - first);
+    *view++ = AttributeView{type->contents, std::span<const std::string_view>(first, next)};
   }
-  // The value list no longer grows, so the spans can be made now.
-  std::span<const std::string_view> all(scratch.values);
-  for (size_t i = 0; i < scratch.attributes.size(); ++i) {
-    scratch.attributes[i].values = all.subspan(scratch.ranges[i].first, scratch.ranges[i].second);
-  }
-  return EntryView{dn->contents, scratch.attributes};
+  return EntryView{dn->contents, buffers.attributes};
 }
 
 }  // namespace
 
 std::expected<void, Error> PagedSearch(Session& session, std::string_view base, std::string_view filter,
                                        std::span<const std::string> attributes, const EntryCallback& onEntry) {
-  std::string compiledFilter;
+  SearchBuffers& buffers = session.searchBuffers();
+  std::string& compiledFilter = buffers.filter;
+  compiledFilter.clear();
   if (auto compiled = CompileFilter(filter, compiledFilter); !compiled) return compiled;
 
-  std::string cookie;
-  EntryScratch scratch;
+  std::string& cookie = buffers.cookie;
+  cookie.clear();
   for (;;) {
     int64_t id = session.TakeMessageId();
     std::string& request = session.requestBuffer();
@@ -73,7 +72,7 @@ std::expected<void, Error> PagedSearch(Session& session, std::string_view base, 
       const ber::Element* op = tree.Child(tree[0], 1);
       if (op == nullptr || op->tagClass != ber::TagClass::kApplication) continue;
       if (op->tag == kSearchResultEntry) {
-        auto entry = ReadEntry(tree, *op, scratch);
+        auto entry = ReadEntry(tree, *op, buffers);
         if (!entry) return std::unexpected(entry.error());
         onEntry(*entry);
       } else if (op->tag == kSearchResultDone) {

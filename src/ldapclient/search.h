@@ -8,22 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "ldapclient/entry.h"
 #include "ldapclient/error.h"
 #include "ldapclient/session.h"
 
 namespace ldapclient {
-
-// One attribute of an entry, viewing the received bytes.
-struct AttributeView {
-  std::string_view name;
-  std::span<const std::string_view> values;
-};
-
-// One entry as it arrived; valid only during the callback.
-struct EntryView {
-  std::string_view dn;
-  std::span<const AttributeView> attributes;
-};
 
 using EntryCallback = std::function<void(const EntryView&)>;
 

@@ -15,6 +15,7 @@
 
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/connection.h"
+#include "ldapclient/entry.h"
 #include "ldapclient/error.h"
 
 namespace ldapclient {
@@ -44,6 +45,8 @@ class Session {
 
   // A buffer to build requests in, reused so each request costs no allocation.
   std::string& requestBuffer() { return request_; }
+  // The same for what a search builds; one search at a time uses them.
+  SearchBuffers& searchBuffers() { return search_; }
 
   bool closed() const { return closed_; }
 
@@ -78,6 +81,7 @@ class Session {
   size_t needed_ = 0;  // bytes the message at start_ declares, when known
   ber::Tree tree_;
   std::string request_;
+  SearchBuffers search_;
 };
 
 }  // namespace ldapclient

@@ -1,8 +1,6 @@
 #include "members/member_connections.h"
 
-#include <algorithm>
 #include <memory>
-#include <tuple>
 
 #include "base/output.h"
 
@@ -23,29 +21,6 @@ Session& KeepOpen(std::unique_ptr<Session> session) {
   static auto* open = new std::vector<std::unique_ptr<Session>>();
   open->push_back(std::move(session));
   return *open->back();
-}
-
-// One group of the search result, named by its first cn, or by its DN when it
-// has none.
-struct Group {
-  std::string_view dn;
-  ldapconnect::AttributeMap attributes;
-  std::string_view name;
-  bool hasCn;
-};
-
-// The groups in byte order of name, then DN: the map has no order, and two
-// runs over the same directory should print the same report.
-std::vector<Group> InReportOrder(const LdapMap& result) {
-  std::vector<Group> groups;
-  groups.reserve(result.size());
-  for (ldapconnect::Entry entry : result) {
-    ldapconnect::Values cn = entry.attributes.Find("cn");
-    groups.push_back({entry.dn, entry.attributes, cn.empty() ? entry.dn : cn.front(), !cn.empty()});
-  }
-  std::sort(groups.begin(), groups.end(),
-            [](const Group& a, const Group& b) { return std::tie(a.name, a.dn) < std::tie(b.name, b.dn); });
-  return groups;
 }
 
 }  // namespace
@@ -86,8 +61,8 @@ std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& sessio
   LdapMap result = ldapconnect::LdapFindMap(filter, kGroupAttributes, session);
 
   std::vector<LdapGroup> groups;
-  for (const Group& found : InReportOrder(result)) {
-    LdapGroup group{.Role = found.hasCn ? RoleOf(found.name, prefix) : std::string(found.dn), .GroupMember = {}};
+  for (const ldapconnect::NamedEntry& found : ldapconnect::InNameOrder(result, "cn")) {
+    LdapGroup group{.Role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .GroupMember = {}};
     PrintLine(group.Role + ": ");
     for (std::string_view member : found.attributes.Find("member")) {
       std::vector<std::string> values = ldapconnect::LdapLookupName(member, session, kNameAndMail);

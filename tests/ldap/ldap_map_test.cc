@@ -80,4 +80,25 @@ TEST(LdapMap, HoldsManyEntriesAndLargeValues) {
   EXPECT_EQ(Strings(special.Find("member")), (Texts{medium, "CN=member 1234"}));
 }
 
+TEST(LdapMap, InNameOrderSortsByFirstValueThenDn) {
+  // Names sharing a long beginning, names that end inside the part compared
+  // as a number, a byte above 0x7F, equal names, and an entry without the
+  // attribute (ordered by its DN).
+  ldapconnect::LdapMap map;
+  Add(map, "CN=5", {{"cn", {"AWS SSO 123456789012 ReadOnly"}}});
+  Add(map, "CN=4", {{"cn", {"AWS SSO 123456789012 Admin", "Z"}}});
+  Add(map, "CN=3", {{"cn", {"AWS SSO 1234"}}});
+  Add(map, "CN=2", {{"cn", {"AWS SSO 1234"}}});
+  Add(map, "AWS SSO 12", {{"member", {"m"}}});
+  Add(map, "CN=1", {{"cn", {"AWS SSO \xC3\xA9"}}});
+  Add(map, "CN=0", {{"cn", {"AWS SSO 123"}}});
+
+  std::vector<std::string> order;
+  for (const ldapconnect::NamedEntry& entry : ldapconnect::InNameOrder(map, "cn")) {
+    order.push_back(std::string(entry.dn) + (entry.named() ? "" : " (unnamed)"));
+  }
+  EXPECT_EQ(order, (Texts{"AWS SSO 12 (unnamed)", "CN=0", "CN=2", "CN=3", "CN=4", "CN=5", "CN=1"}));
+  EXPECT_TRUE(ldapconnect::InNameOrder(ldapconnect::LdapMap(), "cn").empty());
+}
+
 }  // namespace
