@@ -1,6 +1,5 @@
 #include "accounts/account_connections.h"
 
-#include <memory>
 
 #include "base/output.h"
 
@@ -17,14 +16,6 @@ constexpr std::string_view kNotValidEmail = "Not a valid email";
 constexpr std::string_view kNoPrefixAccounts = "No accounts found with this email and group prefix.";
 constexpr std::string_view kNoGroups = "No groups found.";
 constexpr std::string_view kAllUserHeader = "All accounts under this user: ";
-
-// Sessions are never closed or unbound: each stays open until the process
-// ends. Held by a container that is itself never destroyed.
-Session& KeepOpen(std::unique_ptr<Session> session) {
-  static auto* open = new std::vector<std::unique_ptr<Session>>();
-  open->push_back(std::move(session));
-  return *open->back();
-}
 
 // The line of a group entry: its cn rewritten, or its DN as it stands.
 std::string EntryLine(const ldapconnect::NamedEntry& entry, std::string_view prefix) {
@@ -111,7 +102,7 @@ FoundTexts searchAllAccounts(std::string_view prefix, Session& session) {
 
 void ReturnPrefUserAccounts(std::string_view server, std::string_view user, std::string_view password,
                             std::string_view prefix, std::string_view email) {
-  Session& session = KeepOpen(ldapconnect::Connect(server, user, password));
+  Session& session = ldapconnect::Connect(server, user, password);
   if (prefix.empty() || email.empty()) return PrintLine(kEmptyInput);
   std::string dn = ldapconnect::LdapLookupUser(email, session);
   if (dn.empty()) return PrintLine(kNotValidEmail);
@@ -120,7 +111,7 @@ void ReturnPrefUserAccounts(std::string_view server, std::string_view user, std:
 
 void ReturnAllUserAccounts(std::string_view server, std::string_view user, std::string_view password,
                            std::string_view email) {
-  Session& session = KeepOpen(ldapconnect::Connect(server, user, password));
+  Session& session = ldapconnect::Connect(server, user, password);
   if (email.empty()) return PrintLine(kEmptyInput);
   std::string dn = ldapconnect::LdapLookupUser(email, session);
   if (dn.empty()) return PrintLine(kNotValidEmail);
@@ -129,7 +120,7 @@ void ReturnAllUserAccounts(std::string_view server, std::string_view user, std::
 
 void ReturnAllAccounts(std::string_view server, std::string_view user, std::string_view password,
                        std::string_view prefix) {
-  Session& session = KeepOpen(ldapconnect::Connect(server, user, password));
+  Session& session = ldapconnect::Connect(server, user, password);
   if (prefix.empty()) return PrintLine(kEmptyInput);
   if (searchAllAccounts(prefix, session).empty()) PrintLine(kNoGroups);
 }

@@ -19,12 +19,16 @@ void Search(std::string_view filter, std::span<const std::string> attributes, Se
 
 }  // namespace
 
-std::unique_ptr<Session> Connect(std::string_view server, std::string_view user, std::string_view password) {
+Session& Connect(std::string_view server, std::string_view user, std::string_view password) {
+  // Held by a container that is itself never destroyed, so no session is
+  // closed before the process ends.
+  static auto* open = new std::vector<std::unique_ptr<Session>>();
   auto session = ldapclient::Session::Dial(server);
   if (!session) tessarow::Fatal(session.error().Text());
   if (auto secured = (*session)->StartTls(); !secured) tessarow::Fatal(secured.error().Text());
   if (auto bound = (*session)->Bind(user, password); !bound) tessarow::Fatal(bound.error().Text());
-  return std::move(*session);
+  open->push_back(std::move(*session));
+  return *open->back();
 }
 
 std::vector<std::string> LdapFind(std::string_view filter, std::span<const std::string> attributes, Session& session) {

@@ -17,8 +17,9 @@ namespace ldapconnect {
 // A bound directory session. Never closed: it ends with the process.
 using Session = ldapclient::Session;
 
-// TCP (60 s limit) -> StartTLS -> verified TLS -> simple bind.
-std::unique_ptr<Session> Connect(std::string_view server, std::string_view user, std::string_view password);
+// TCP (60 s limit) -> StartTLS -> verified TLS -> simple bind. The session is
+// never closed or unbound: it stays open until the process ends.
+Session& Connect(std::string_view server, std::string_view user, std::string_view password);
 
 // Every value of every requested attribute of every entry, flattened in
 // arrival order. Empty filter or attribute list: prints "Empty input".

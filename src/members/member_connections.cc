@@ -1,6 +1,5 @@
 #include "members/member_connections.h"
 
-#include <memory>
 
 #include "base/output.h"
 
@@ -14,14 +13,6 @@ using tessarow::PrintLine;
 constexpr std::string_view kNoEmail = "No email";
 constexpr std::string_view kEmptyAccount = "Empty account.";
 constexpr std::string_view kNoGroups = "No groups found.";
-
-// Sessions are never closed or unbound: each stays open until the process
-// ends. Held by a container that is itself never destroyed.
-Session& KeepOpen(std::unique_ptr<Session> session) {
-  static auto* open = new std::vector<std::unique_ptr<Session>>();
-  open->push_back(std::move(session));
-  return *open->back();
-}
 
 }  // namespace
 
@@ -85,7 +76,7 @@ std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& sessio
 
 void ReturnAllMembers(std::string_view server, std::string_view user, std::string_view password,
                       std::string_view prefix, bool showEmail) {
-  Session& session = KeepOpen(ldapconnect::Connect(server, user, password));
+  Session& session = ldapconnect::Connect(server, user, password);
   if (prefix.empty()) return PrintLine(kEmptyAccount);
   if (searchAllMembers(prefix, session, showEmail).empty()) PrintLine(kNoGroups);
 }

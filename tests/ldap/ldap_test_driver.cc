@@ -36,16 +36,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SERVER USER PASSWORD [OPERATION ARGUMENTS]...\n", argv[0]);
     return 2;
   }
-  auto session = ldapconnect::Connect(argv[1], argv[2], argv[3]);
+  ldapconnect::Session& session = ldapconnect::Connect(argv[1], argv[2], argv[3]);
   tessarow::PrintLine("connected");
   for (int i = 4; i < argc;) {
     std::string op = argv[i];
     auto argument = [&](int n) { return i + n < argc ? std::string(argv[i + n]) : std::string(); };
     if (op == "find") {
-      PrintValues(ldapconnect::LdapFind(argument(1), SplitAttributes(argument(2)), *session));
+      PrintValues(ldapconnect::LdapFind(argument(1), SplitAttributes(argument(2)), session));
       i += 3;
     } else if (op == "map") {
-      ldapconnect::LdapMap map = ldapconnect::LdapFindMap(argument(1), SplitAttributes(argument(2)), *session);
+      ldapconnect::LdapMap map = ldapconnect::LdapFindMap(argument(1), SplitAttributes(argument(2)), session);
       std::vector<std::string> dns;
       for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
       std::sort(dns.begin(), dns.end());
@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
       }
       i += 3;
     } else if (op == "user") {
-      tessarow::PrintLine("user " + ldapconnect::LdapLookupUser(argument(1), *session));
+      tessarow::PrintLine("user " + ldapconnect::LdapLookupUser(argument(1), session));
       i += 2;
     } else if (op == "name") {
-      PrintValues(ldapconnect::LdapLookupName(argument(1), *session, SplitAttributes(argument(2))));
+      PrintValues(ldapconnect::LdapLookupName(argument(1), session, SplitAttributes(argument(2))));
       i += 3;
     } else {
       std::fprintf(stderr, "unknown operation %s\n", op.c_str());
