@@ -2,10 +2,14 @@
 // buffers a search reuses from one call to the next.
 #pragma once
 
+#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ldapclient/ber_decoder.h"
+#include "ldapclient/error.h"
 
 namespace ldapclient {
 
@@ -29,5 +33,11 @@ struct SearchBuffers {
   std::vector<std::string_view> values;
   std::vector<AttributeView> attributes;
 };
+
+// Reads the SearchResultEntry `op` of `tree`: objectName, then a sequence of
+// attributes, each a type and a set of values, taken byte for byte. The views
+// are built in `buffers`, whose vectors are sized first so that the spans into
+// them stay valid.
+std::expected<EntryView, Error> ReadEntry(const ber::Tree& tree, const ber::Element& op, SearchBuffers& buffers);
 
 }  // namespace ldapclient

@@ -5,6 +5,7 @@
 #include <yaml-cpp/exceptions.h>
 #include <yaml-cpp/parser.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -25,11 +26,19 @@ constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
 
 // yaml-cpp takes a quoted scalar that is never closed as running to the end
 // of the input. A comment line appended to the input is neutral in a valid
-// document but becomes part of such a scalar, which reveals the error.
+// document but becomes part of such a scalar, which reveals the error. The
+// marker gets more trailing x's than the file ever has after it, so that no
+// value of the file can be mistaken for it.
 constexpr std::string_view kEndMarker = "#tessarow-end-of-input-5f1c9a";
 
-void CheckTerminated(const std::string& tag, const std::string& text) {
-  if (tag != "?" && text.find(kEndMarker) != std::string::npos) throw Refused("unterminated quoted scalar");
+std::string EndMarkerFor(std::string_view bytes) {
+  size_t longestRun = 0;
+  for (size_t at = bytes.find(kEndMarker); at != std::string_view::npos; at = bytes.find(kEndMarker, at + 1)) {
+    size_t end = at + kEndMarker.size();
+    size_t run = bytes.find_first_not_of('x', end);
+    longestRun = std::max(longestRun, (run == std::string_view::npos ? bytes.size() : run) - end);
+  }
+  return std::string(kEndMarker) + std::string(longestRun + 1, 'x');
 }
 
 // A scalar's value by its tag: "?" is a plain scalar, "!" a quoted or block
@@ -49,7 +58,7 @@ Value TypedScalar(const std::string& tag, const std::string& text) {
 // aliases cannot blow up a small file.
 class Handler : public YAML::EventHandler {
  public:
-  explicit Handler(size_t budget) : budget_(budget) {}
+  Handler(size_t budget, std::string endMarker) : budget_(budget), endMarker_(std::move(endMarker)) {}
 
   ValueBuilder& builder() { return builder_; }
 
@@ -74,7 +83,7 @@ class Handler : public YAML::EventHandler {
 
   void OnScalar(const YAML::Mark&, const std::string& tag, YAML::anchor_t anchor,
                 const std::string& text) override {
-    CheckTerminated(tag, text);
+    if (tag != "?" && text.find(endMarker_) != std::string::npos) throw Refused("unterminated quoted scalar");
     if (AtKey()) {
       if (anchor) anchors_[anchor] = {TypedScalar(tag, text), 1};
       Count(1);
@@ -163,6 +172,7 @@ class Handler : public YAML::EventHandler {
   std::unordered_map<YAML::anchor_t, Anchored> anchors_;
   size_t count_ = 0;
   size_t budget_;
+  std::string endMarker_;
 };
 
 }  // namespace
@@ -170,20 +180,21 @@ class Handler : public YAML::EventHandler {
 ReadResult ReadYaml(std::string_view bytes) {
   try {
     std::string text(bytes);
+    std::string endMarker = EndMarkerFor(bytes);
     // UTF-16 and UTF-32 files (a byte-order mark or NUL bytes up front) go
     // unmarked: ASCII bytes appended to them would be garbage.
     bool asciiCompatible = !(bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff") ||
                              (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')));
     if (asciiCompatible) {
       if (!text.empty() && text.back() != '\n') text.push_back('\n');
-      text.append(kEndMarker);
+      text.append(endMarker);
       text.push_back('\n');
     }
     std::istringstream stream{std::move(text)};
     YAML::Parser parser(stream);
     // Without aliases a document holds fewer values than bytes; the slack
     // allows modest alias use while refusing exponential expansion.
-    Handler handler(bytes.size() + 4096);
+    Handler handler(bytes.size() + 4096, endMarker);
     if (!parser.HandleNextDocument(handler)) return Mapping{};
     std::optional<Value>& root = handler.builder().result();
     if (!root || root->kind == Kind::kNull) return Mapping{};

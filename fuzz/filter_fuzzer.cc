@@ -1,0 +1,46 @@
+// The filter compiler on any text, and the escaping of assertion values: an
+// escaped value must compile and come back out of the BER unchanged (unless
+// it is not UTF-8 or holds U+FFFD, which no filter may hold).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/utf8.h"
+#include "fuzz/fuzz_input.h"
+#include "ldapclient/ber_decoder.h"
+#include "ldapclient/filter.h"
+
+namespace {
+
+bool IsFilterText(std::string_view text) {
+  while (!text.empty()) {
+    tessarow::Rune rune = tessarow::DecodeRune(text);
+    if (!rune.valid || rune.value == 0xFFFD) return false;
+    text.remove_prefix(rune.width);
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ldapclient;
+  std::string_view text = fuzzing::AsText(data, size);
+  std::string out;
+  if (CompileFilter(text, out)) {
+    ber::Tree tree;
+    auto used = ber::DecodeElement(out, tree);
+    if (!used || *used != out.size()) fuzzing::Broken("a compiled filter is not one whole BER element");
+  }
+
+  if (!IsFilterText(text)) return 0;
+  // equalityMatch [3] { attributeDesc, assertionValue }
+  std::string compiled;
+  if (!CompileFilter("(cn=" + EscapeFilterValue(text) + ")", compiled)) fuzzing::Broken("an escaped value does not compile");
+  ber::Tree tree;
+  auto used = ber::DecodeElement(compiled, tree);
+  if (!used) fuzzing::Broken("an escaped value's filter does not decode");
+  const ber::Element* value = tree.Child(tree[0], 1);
+  if (value == nullptr || value->contents != text) fuzzing::Broken("an escaped value does not read back unchanged");
+  return 0;
+}
