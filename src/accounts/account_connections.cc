@@ -1,7 +1,7 @@
 #include "accounts/account_connections.h"
 
-
 #include "base/output.h"
+#include "ldap/group_members.h"
 
 namespace accounts {
 namespace {
@@ -64,7 +64,8 @@ FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, 
   FoundTexts found{FindGroups(prefix, session), {}};
   PrintLine(std::string(prefix) + " accounts under this user: ");
   for (const ldapconnect::NamedEntry& group : ldapconnect::InNameOrder(found.result, "cn")) {
-    for (std::string_view member : group.attributes.Find("member")) {
+    ldapconnect::GroupMembers members = ldapconnect::LdapGroupMembers(group.dn, group.attributes, session);
+    for (std::string_view member : members.values) {
       if (member != dn) continue;
       found.texts.push_back(group.name);
       PrintLine(EntryLine(group, prefix));

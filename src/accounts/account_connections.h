@@ -41,7 +41,8 @@ struct FoundTexts {
 };
 
 // The workers behind the reports: each prints its header and its lines and
-// returns what it found; callers only ask whether it is empty.
+// returns what it found; callers only ask whether it is empty. The member
+// values of a group include every slice of a large one (ldap/group_members.h).
 FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, ldapconnect::Session& session);
 FoundTexts searchAllUserAccounts(std::string_view dn, ldapconnect::Session& session);
 FoundTexts searchAllAccounts(std::string_view prefix, ldapconnect::Session& session);

@@ -1,7 +1,7 @@
 #include "members/member_connections.h"
 
-
 #include "base/output.h"
+#include "ldap/group_members.h"
 
 namespace memberconnections {
 namespace {
@@ -55,7 +55,8 @@ std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& sessio
   for (const ldapconnect::NamedEntry& found : ldapconnect::InNameOrder(result, "cn")) {
     LdapGroup group{.Role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .GroupMember = {}};
     PrintLine(group.Role + ": ");
-    for (std::string_view member : found.attributes.Find("member")) {
+    ldapconnect::GroupMembers members = ldapconnect::LdapGroupMembers(found.dn, found.attributes, session);
+    for (std::string_view member : members.values) {
       std::vector<std::string> values = ldapconnect::LdapLookupName(member, session, kNameAndMail);
       if (values.empty()) {
         // Not a user under the search base (a nested group, a contact, a

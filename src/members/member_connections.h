@@ -27,7 +27,9 @@ struct LdapGroup {
 void ReturnAllMembers(std::string_view server, std::string_view user, std::string_view password,
                       std::string_view prefix, bool showEmail);
 
-// The worker behind ReturnAllMembers: one member look-up per member value.
+// The worker behind ReturnAllMembers: one member look-up per member value,
+// after the missing slices of a large group have been fetched
+// (ldap/group_members.h).
 std::vector<LdapGroup> searchAllMembers(std::string_view prefix, ldapconnect::Session& session, bool showEmail);
 
 // Prints one member line: the display name, then ": " and `email` unless it

@@ -1,0 +1,84 @@
+#include "ldap/group_members.h"
+
+#include <charconv>
+#include <limits>
+#include <string>
+
+namespace ldapconnect {
+
+namespace {
+
+// A whole decimal number: digits only, no sign, no room left over.
+std::optional<uint64_t> Decimal(std::string_view text) {
+  uint64_t n = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+// Gathers the slices of the entries of one reply (or of the group entry
+// itself) and works out where the next slice starts.
+class SliceReader {
+ public:
+  explicit SliceReader(std::vector<std::string_view>& values) : values_(values) {}
+
+  void Take(const AttributeMap& attributes) {
+    for (Attribute attribute : attributes) {
+      if (!attribute.name.starts_with(kMemberRangeName)) continue;
+      values_.insert(values_.end(), attribute.values.begin(), attribute.values.end());
+      lastRange_ = ParseMemberRange(attribute.name);
+    }
+  }
+
+  // The LOW of the slice to ask for next, when the last slice read is well
+  // formed, not the last one, and ends at or after `asked` (the LOW that was
+  // asked for), so every request moves on and none repeats.
+  std::optional<uint64_t> Next(uint64_t asked) const {
+    if (!lastRange_ || lastRange_->last || lastRange_->high < asked) return std::nullopt;
+    return lastRange_->high + 1;
+  }
+
+ private:
+  std::vector<std::string_view>& values_;
+  std::optional<MemberRange> lastRange_;
+};
+
+}  // namespace
+
+std::optional<MemberRange> ParseMemberRange(std::string_view name) {
+  if (!name.starts_with(kMemberRangeName)) return std::nullopt;
+  std::string_view range = name.substr(kMemberRangeName.size());
+  size_t dash = range.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  std::optional<uint64_t> low = Decimal(range.substr(0, dash));
+  if (!low) return std::nullopt;
+  std::string_view highText = range.substr(dash + 1);
+  if (highText == "*") return MemberRange{.low = *low, .high = 0, .last = true};
+  std::optional<uint64_t> high = Decimal(highText);
+  if (!high || *high < *low || *high == std::numeric_limits<uint64_t>::max()) return std::nullopt;
+  return MemberRange{.low = *low, .high = *high, .last = false};
+}
+
+GroupMembers LdapGroupMembers(std::string_view dn, const AttributeMap& attributes, Session& session) {
+  GroupMembers members;
+  Values plain = attributes.Find("member");
+  members.values.assign(plain.begin(), plain.end());
+
+  SliceReader first(members.values);
+  first.Take(attributes);
+  std::optional<uint64_t> next = first.Next(0);
+  if (!next) return members;
+
+  std::string filter = "(&(objectClass=group)(distinguishedName=" + EscapeFilterValue(dn) + "))";
+  while (next) {
+    const std::string wanted[] = {std::string(kMemberRangeName) + std::to_string(*next) + "-*"};
+    const LdapMap& reply = members.replies.emplace_back(LdapFindMap(filter, wanted, session));
+    SliceReader slices(members.values);
+    for (Entry entry : reply) slices.Take(entry.attributes);
+    next = slices.Next(*next);
+  }
+  return members;
+}
+
+}  // namespace ldapconnect
