@@ -1,6 +1,10 @@
+#include "base/no_core_dumps.h"
 #include "cmd/commands.h"
 
 int main(int argc, char** argv) {
+  // The password reaches the process through its environment, the settings
+  // file or the terminal: no core file of it, whichever command runs.
+  tessarow::DisableCoreDumps();
   cmd::RegisterAll();
   cmd::Execute(argc, argv);
   return 0;

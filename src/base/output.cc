@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace tessarow {
@@ -32,11 +33,24 @@ void PrintLine(std::string_view line) {
     WriteOut(std::string_view(small, line.size() + 1));
     return;
   }
-  std::string buffer;
-  buffer.reserve(line.size() + 1);
-  buffer.append(line);
-  buffer.push_back('\n');
-  WriteOut(buffer);
+  // A long line (a huge directory value, say) is not copied: it and its end
+  // go out in one gathered write.
+  static char lineEnd[] = "\n";
+  iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {lineEnd, 1}};
+  int first = 0;
+  while (first < 2) {
+    ssize_t n = ::writev(STDOUT_FILENO, parts + first, 2 - first);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    auto done = static_cast<size_t>(n);
+    for (; first < 2 && done >= parts[first].iov_len; ++first) done -= parts[first].iov_len;
+    if (first < 2) {
+      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
+      parts[first].iov_len -= done;
+    }
+  }
 }
 
 }  // namespace tessarow

@@ -1,12 +1,17 @@
 // BER decoding of responses (X.690): short and long definite lengths,
 // indefinite lengths on constructed elements, multi-octet tag numbers. The
 // decoder works on bytes already received and never trusts a declared length
-// for allocation: it only records views into the bytes it was given.
+// for allocation. A message is checked whole first, without allocating. Its
+// elements are then decoded at once when they take little memory beside the
+// message's own bytes; otherwise (a message of a million tiny elements) only
+// as they are asked for, so memory stays bounded by the bytes received unless
+// the reader walks them all.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +39,10 @@ inline constexpr int64_t kMaxPrimitiveLength = 2147483647;
 // stream cannot exhaust the stack.
 inline constexpr int kMaxDepth = 64;
 
+// Values of an Element's links besides an index: there is no such element;
+// it has not been decoded yet.
 inline constexpr uint32_t kNoElement = UINT32_MAX;
+inline constexpr uint32_t kNotDecoded = UINT32_MAX - 1;
 
 // An identifier and a length, as read from the front of an element.
 struct Header {
@@ -45,32 +53,69 @@ struct Header {
   size_t size = 0;     // octets of identifier and length
 };
 
-// One decoded element. Children are linked by index inside their Tree.
+// One decoded element. Its first child and next sibling are decoded when a
+// Tree is first asked for them; the links then point into that Tree.
 struct Element {
   TagClass tagClass = TagClass::kUniversal;
   bool constructed = false;
   uint64_t tag = 0;
   std::string_view contents;  // primitive: the contents; constructed: the children's octets
-  uint32_t firstChild = kNoElement;
-  uint32_t nextSibling = kNoElement;
   uint32_t childCount = 0;
+  std::string_view following;  // the later siblings' octets, up to the end of the parent's children
+  mutable uint32_t firstChild = kNotDecoded;
+  mutable uint32_t nextSibling = kNotDecoded;
 };
 
-// An element and everything inside it, in pre-order: elements[0] is the
-// outermost one. Views point into the decoded bytes.
+// The elements a Tree has decoded, in blocks that never move, so a pointer to
+// one stays valid while more are decoded.
+class ElementArena {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Element& operator[](size_t index) const { return blocks_[index / kBlock][index % kBlock]; }
+  Element& operator[](size_t index) { return blocks_[index / kBlock][index % kBlock]; }
+  uint32_t Add(const Element& element) {
+    if (size_ == blocks_.size() * kBlock) AddBlock();
+    blocks_[size_ / kBlock][size_ % kBlock] = element;
+    return static_cast<uint32_t>(size_++);
+  }
+  // Forgets every element; keeps a few blocks for the next message.
+  void clear();
+
+ private:
+  void AddBlock();
+
+  static constexpr size_t kBlock = 256;
+  static constexpr size_t kKeptBlocks = 16;
+  std::vector<std::unique_ptr<Element[]>> blocks_;
+  size_t size_ = 0;
+};
+
+// An element and everything inside it, viewing the decoded bytes: elements[0]
+// is the outermost one, the others are decoded on first use. Used from one
+// thread at a time.
 struct Tree {
-  std::vector<Element> elements;
+  mutable ElementArena elements;
 
   const Element& operator[](uint32_t index) const { return elements[index]; }
   // The n-th child of `parent` (counted from 0), or nullptr.
   const Element* Child(const Element& parent, uint32_t n) const;
   const Element* Next(const Element& element) const {
-    return element.nextSibling == kNoElement ? nullptr : &elements[element.nextSibling];
+    return element.nextSibling < kNotDecoded ? &elements[element.nextSibling] : DecodeNext(element);
   }
   const Element* First(const Element& element) const {
-    return element.firstChild == kNoElement ? nullptr : &elements[element.firstChild];
+    return element.firstChild < kNotDecoded ? &elements[element.firstChild] : DecodeFirst(element);
   }
+
+ private:
+  const Element* DecodeNext(const Element& element) const;
+  const Element* DecodeFirst(const Element& element) const;
 };
+
+// The same walk without a Tree: each call decodes one element of a message
+// that DecodeElement accepted, and keeps nothing.
+std::optional<Element> FirstChildOf(const Element& element);
+std::optional<Element> NextSiblingOf(const Element& element);
 
 // Why decoding stopped.
 struct DecodeError {
@@ -81,9 +126,9 @@ struct DecodeError {
 // Reads the identifier and length at the front of `bytes`.
 std::expected<Header, DecodeError> DecodeHeader(std::string_view bytes);
 
-// Decodes the first element of `bytes` into `tree` (replacing what it held)
-// and returns the number of octets it took. Errors come in the order a reader
-// of the stream would meet them.
+// Checks the first element of `bytes` whole, makes it the root of `tree`
+// (replacing what it held) and returns the number of octets it took. Errors
+// come in the order a reader of the stream would meet them.
 std::expected<size_t, DecodeError> DecodeElement(std::string_view bytes, Tree& tree);
 
 // The value of a universal primitive INTEGER or ENUMERATED of one to eight

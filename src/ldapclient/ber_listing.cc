@@ -51,7 +51,7 @@ std::string Quoted(std::string_view bytes) {
   return text;
 }
 
-void List(const Tree& tree, const Element& element, size_t depth, std::vector<std::string>& lines) {
+void List(const Element& element, size_t depth, const std::function<void(std::string_view)>& emit) {
   std::string line(depth * 2, ' ');
   line += TypeName(element);
   if (element.constructed) {
@@ -63,17 +63,21 @@ void List(const Tree& tree, const Element& element, size_t depth, std::vector<st
   } else {
     line += " " + Quoted(element.contents);
   }
-  lines.push_back(std::move(line));
-  for (const Element* child = tree.First(element); child != nullptr; child = tree.Next(*child)) {
-    List(tree, *child, depth + 1, lines);
+  emit(line);
+  for (std::optional<Element> child = FirstChildOf(element); child; child = NextSiblingOf(*child)) {
+    List(*child, depth + 1, emit);
   }
 }
 
 }  // namespace
 
+void ListElements(const Tree& tree, const std::function<void(std::string_view)>& emit) {
+  if (!tree.elements.empty()) List(tree[0], 0, emit);
+}
+
 std::vector<std::string> ListElements(const Tree& tree) {
   std::vector<std::string> lines;
-  if (!tree.elements.empty()) List(tree, tree[0], 0, lines);
+  ListElements(tree, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

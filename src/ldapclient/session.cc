@@ -20,7 +20,7 @@ constexpr size_t kKeepBuffer = 1024 * 1024;
 }  // namespace
 
 Session::Session(std::unique_ptr<Connection> connection, std::string host)
-    : connection_(std::move(connection)), host_(std::move(host)), buffer_(kReadBlock) {}
+    : connection_(std::move(connection)), host_(std::move(host)) {}
 
 std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view address,
                                                              std::chrono::milliseconds limit) {
@@ -102,16 +102,12 @@ void Session::Finish(int64_t messageId) {
 Session::Next Session::ReadMessage(bool wait) {
   start_ += handedOut_;
   handedOut_ = 0;
-  if (start_ == end_) {
-    start_ = end_ = 0;
-    if (buffer_.size() > kKeepBuffer) {
-      buffer_.assign(kReadBlock, 0);
-      buffer_.shrink_to_fit();
-    }
-  }
+  ShrinkIfDrained();
+  bool idle = false;   // a look found nothing more on the stream for now
+  bool tried = false;  // decoding failed on what is here: wait for more
   for (;;) {
     size_t have = end_ - start_;
-    if (have > 0 && (needed_ == 0 || have >= needed_)) {
+    if (have > 0 && (needed_ == 0 || have >= needed_ || (idle && !neededDeclared_))) {
       auto used = ber::DecodeElement(Buffered(), tree_);
       if (used) {
         handedOut_ = *used;
@@ -123,20 +119,25 @@ Session::Next Session::ReadMessage(bool wait) {
         return Next::kFailed;
       }
       // Wait for as many bytes as the message declares before decoding it
-      // again; a declared length is never used to allocate.
+      // again; a declared length is never used to allocate. A message of
+      // indefinite length is tried again when its bytes have doubled, or
+      // when the stream pauses, so a huge one is not decoded over and over.
       auto header = ber::DecodeHeader(Buffered());
-      needed_ = header && header->length >= 0 ? header->size + static_cast<uint64_t>(header->length) : 0;
+      neededDeclared_ = header && header->length >= 0;
+      needed_ = neededDeclared_ ? header->size + static_cast<uint64_t>(header->length)
+                                : std::max(2 * have, have + kReadBlock);
+      tried = true;
+      idle = false;
     }
 
-    if (buffer_.size() - end_ < kReadBlock) {
-      if (start_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
-        end_ -= start_;
-        start_ = 0;
-      }
-      if (buffer_.size() - end_ < kReadBlock) buffer_.resize(std::max(buffer_.size() * 2, end_ + kReadBlock));
+    if (!MakeRoom()) {
+      ReadFailed("cannot hold the message in memory");
+      return Next::kFailed;
     }
-    auto got = connection_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait);
+    // While an indefinite-length message arrives, look before waiting, so a
+    // pause in the stream (the message may be whole) is noticed.
+    bool look = wait && needed_ != 0 && !neededDeclared_ && !tried;
+    auto got = connection_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
     if (!got) {
       ReadFailed(got.error());
       return Next::kFailed;
@@ -157,8 +158,38 @@ Session::Next Session::ReadMessage(bool wait) {
       }
       return Next::kFailed;
     }
-    if (got->size == 0) return Next::kNothingYet;
+    if (got->size == 0) {
+      if (!look) return Next::kNothingYet;
+      idle = true;
+      continue;
+    }
     end_ += got->size;
+    tried = false;
+  }
+}
+
+bool Session::MakeRoom() {
+  if (buffer_.size() - end_ >= kReadBlock) return true;
+  if (start_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+    end_ -= start_;
+    start_ = 0;
+  }
+  if (buffer_.size() - end_ >= kReadBlock) return true;
+  // Doubling keeps a large message to a few resizes; the pages past what has
+  // arrived are never touched.
+  return buffer_.Resize(std::max(buffer_.size() * 2, end_ + kReadBlock));
+}
+
+void Session::ShrinkIfDrained() {
+  size_t left = end_ - start_;
+  if (left == 0) start_ = end_ = 0;
+  if (buffer_.size() <= kKeepBuffer || left > kKeepBuffer / 2) return;
+  // What is left (the start of the next message) moves to a fresh block; the
+  // large one goes back to the system. On failure the large block stays.
+  if (buffer_.Renew(std::max(kReadBlock, left + kReadBlock), start_, left)) {
+    start_ = 0;
+    end_ = left;
   }
 }
 
@@ -183,7 +214,7 @@ bool Session::Dispatch(std::optional<int64_t> waitingFor, bool* matched) {
     return true;
   }
   tessarow::LogLine("Received unexpected message " + std::to_string(*id) + ", " + (closed_ ? "true" : "false"));
-  for (const std::string& line : ber::ListElements(tree_)) tessarow::PrintLine(line);
+  ber::ListElements(tree_, [](std::string_view line) { tessarow::PrintLine(line); });
   return true;
 }
 

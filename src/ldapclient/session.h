@@ -17,6 +17,7 @@
 #include "ldapclient/connection.h"
 #include "ldapclient/entry.h"
 #include "ldapclient/error.h"
+#include "ldapclient/receive_buffer.h"
 
 namespace ldapclient {
 
@@ -63,6 +64,10 @@ class Session {
   // background reader would have done before the next request goes out.
   void DrainArrived();
   void CloseSession();
+  // Makes room for the next read; false when the memory is not there.
+  bool MakeRoom();
+  // Gives back a block grown for a large message once little of it is left.
+  void ShrinkIfDrained();
   std::string_view Buffered() const { return {buffer_.data() + start_, end_ - start_}; }
 
   std::unique_ptr<Connection> connection_;
@@ -74,11 +79,12 @@ class Session {
 
   // Received bytes not yet handed out live in buffer_[start_, end_); the
   // message last handed out is the `handedOut_` bytes after start_.
-  std::vector<char> buffer_;
+  ReceiveBuffer buffer_;
   size_t start_ = 0;
   size_t end_ = 0;
   size_t handedOut_ = 0;
-  size_t needed_ = 0;  // bytes the message at start_ declares, when known
+  size_t needed_ = 0;            // bytes the message at start_ needs before decoding is tried again
+  bool neededDeclared_ = false;  // needed_ is the message's declared size
   ber::Tree tree_;
   std::string request_;
   SearchBuffers search_;

@@ -41,6 +41,7 @@ struct TlsFiles {
   std::string serverCert;
   std::string serverKey;
   std::string emptyDir;    // for SSL_CERT_DIR, so only `ca` or `otherCa` is trusted
+  std::string expiredCert;  // the server's names and key, signed by `ca`, expired in 2020
 };
 
 // Key generation is slow and every test runs in a process of its own, so the
@@ -52,7 +53,8 @@ inline TlsFiles MakeCa(const std::string& label, const std::vector<std::string>&
   int lock = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (lock < 0 || flock(lock, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + lockPath);
   struct stat made {};
-  bool fresh = stat((dir + "/other-ca.pem").c_str(), &made) == 0 && time(nullptr) - made.st_mtime < 24 * 3600;
+  bool fresh = stat((dir + "/other-ca.pem").c_str(), &made) == 0 && time(nullptr) - made.st_mtime < 24 * 3600 &&
+               access((dir + "/expired.pem").c_str(), R_OK) == 0;
   if (!fresh) {
     std::vector<std::string> argv = {"bash", std::string(TESSAROW_SOURCE_DIR) + "/tests/fixtures/tls/make-test-ca",
                                      dir};
@@ -66,7 +68,8 @@ inline TlsFiles MakeCa(const std::string& label, const std::vector<std::string>&
   std::string empty = dir + "/empty";
   mkdir(empty.c_str(), 0700);
   close(lock);
-  return TlsFiles{dir + "/ca.pem", dir + "/other-ca.pem", dir + "/server.pem", dir + "/server-key.pem", empty};
+  return TlsFiles{dir + "/ca.pem",        dir + "/other-ca.pem", dir + "/server.pem", dir + "/server-key.pem", empty,
+                  dir + "/expired.pem"};
 }
 
 // For localhost, 127.0.0.1 and ::1.

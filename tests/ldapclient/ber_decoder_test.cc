@@ -103,7 +103,7 @@ TEST(BerDecoder, RunningOutOfBytesIsUnexpectedEof) {
     ASSERT_FALSE(used) << bytes;
     EXPECT_TRUE(used.error().truncated) << bytes;
     EXPECT_EQ(used.error().text, "unexpected EOF") << bytes;
-    EXPECT_LE(tree.elements.capacity(), 16u) << bytes;
+    EXPECT_TRUE(tree.elements.empty()) << bytes;
   }
 }
 
@@ -128,9 +128,12 @@ TEST(BerDecoder, NestingDepthIsBounded) {
     return bytes;
   };
   Tree tree;
-  auto used = DecodeElement(nested(kMaxDepth), tree);
+  std::string deepest = nested(kMaxDepth);  // the tree views these bytes
+  auto used = DecodeElement(deepest, tree);
   ASSERT_TRUE(used) << used.error().text;
-  EXPECT_EQ(tree.elements.size(), size_t{kMaxDepth});
+  int levels = 1;
+  for (const Element* inner = tree.First(tree[0]); inner != nullptr; inner = tree.First(*inner)) ++levels;
+  EXPECT_EQ(levels, kMaxDepth);
 
   used = DecodeElement(nested(kMaxDepth + 1), tree);
   ASSERT_FALSE(used);
@@ -141,6 +144,34 @@ TEST(BerDecoder, NestingDepthIsBounded) {
   used = DecodeElement(nested(1000000), tree);
   ASSERT_FALSE(used);
   EXPECT_EQ(used.error().text, "element nesting deeper than 64 levels");
+}
+
+// A message of a great many tiny elements is not built whole: what a reader
+// asks for is decoded then, and the rest costs nothing.
+TEST(BerDecoder, TinyElementsAreDecodedWhenAskedFor) {
+  constexpr uint32_t kCount = 1000000;
+  std::string bytes = Bytes("30 84 00 1E 84 83 02 01 07");  // message ID 7, then a million NULLs
+  for (uint32_t i = 0; i < kCount; ++i) bytes += Bytes("05 00");
+  bytes += Bytes("04 01 'x'");
+  bytes.replace(2, 4, Bytes("00 1E 84 86"));  // the length with the last element
+  Tree tree;
+  auto used = DecodeElement(bytes, tree);
+  ASSERT_TRUE(used) << used.error().text;
+  EXPECT_EQ(*used, bytes.size());
+  EXPECT_EQ(tree.elements.size(), 1u);
+  EXPECT_EQ(tree[0].childCount, kCount + 2);
+  EXPECT_EQ(IntegerValue(*tree.First(tree[0])), 7);
+  const Element* null = tree.Child(tree[0], 1);
+  ASSERT_NE(null, nullptr);
+  EXPECT_EQ(null->tag, 5u);
+  EXPECT_EQ(tree.elements.size(), 3u);
+
+  // The same walk without keeping anything reaches the last element.
+  std::optional<Element> last = FirstChildOf(tree[0]);
+  for (uint32_t i = 0; i < kCount + 1; ++i) last = NextSiblingOf(*last);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->contents, "x");
+  EXPECT_FALSE(NextSiblingOf(*last));
 }
 
 TEST(BerDecoder, HeaderAlone) {

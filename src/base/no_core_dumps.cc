@@ -1,0 +1,14 @@
+#include "base/no_core_dumps.h"
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+namespace tessarow {
+
+void DisableCoreDumps() {
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+}  // namespace tessarow
