@@ -7,10 +7,11 @@ namespace ldapclient {
 
 namespace {
 
-// The sonames of OpenSSL 3, whose ABI the headers describe. libssl brings
-// libcrypto with it, and looking a name up in libssl's handle finds
-// libcrypto's functions too.
-constexpr const char* kLibrary = "libssl.so.3";
+// The soname of OpenSSL 3, whose ABI the headers describe (set in the top
+// CMakeLists.txt, where the package's dependencies are derived from it).
+// libssl brings libcrypto with it, and looking a name up in libssl's handle
+// finds libcrypto's functions too.
+constexpr const char* kLibrary = TESSAROW_OPENSSL_SONAME;
 
 std::expected<void, std::string> Load(OpensslLibrary& library) {
   // Never closed: the functions stay in use until the process ends.

@@ -4,13 +4,15 @@
 # what it produced.
 #
 # Usage: bash --norc --noprofile bash_complete.bash SCRIPT LINE [COMP_TYPE]
+# SCRIPT "-" loads no script: bash-completion finds the command's file in
+# its completion directories, as on the first TAB.
 # Output: one "reply:<entry>" line per COMPREPLY entry, then one
 # "compopt:<arguments>" line per compopt call the function made.
 
 script=$1 line=$2 type=${3:-9}
 
 source /usr/share/bash-completion/bash_completion || exit 2
-source "$script" || exit 2
+[[ $script == - ]] || source "$script" || exit 2
 
 # Outside a real completion compopt refuses to work; record its calls.
 compopt() { local IFS=" "; __recorded_compopt+=("$*"); }
@@ -42,6 +44,13 @@ COMP_TYPE=$type
 COMP_KEY=9
 COLUMNS=${COLUMNS:-100}
 
+# A command without a completion of its own goes to the default completion
+# (complete -D), whose loader sources the command's file.
+if ! complete -p "${words[0]}" &>/dev/null; then
+    default=$(complete -p -D) || exit 3
+    default=${default#* -F }
+    "${default%% *}" "${words[0]}" "${words[COMP_CWORD]}" "${words[COMP_CWORD-1]}"
+fi
 spec=$(complete -p "${words[0]}") || exit 3
 function=${spec#* -F }
 function=${function%% *}
