@@ -25,6 +25,17 @@ std::string Describe(const std::vector<Complaint>& complaints) {
   return text;
 }
 
+// `text` with each run of white space made one space.
+std::string OneSpaced(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    bool space = c == ' ' || c == '\n' || c == '\t';
+    if (!space) out += c;
+    else if (out.empty() || out.back() != ' ') out += ' ';
+  }
+  return out;
+}
+
 TEST(ManPage, NoFormatterComplains) {
   for (const std::string& page : {kPage, kPage + ".gz"}) {
     EXPECT_EQ(Describe(FormatterComplaints(page)), "") << page;
@@ -72,8 +83,14 @@ TEST(ManPage, OtherBuildValuesComeOutAsTyped) {
   ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
   std::string page = dir.path() + "/doc/tessarow.1";
   EXPECT_EQ(Describe(FormatterComplaints(page)), "");
-  std::string text = Rendered(page);
-  for (const std::string& value : {base, suffix, server, "jane.doe" + suffix}) {
+  // Filled lines are justified with more spaces, and may break, at a space.
+  std::string text = OneSpaced(Rendered(page));
+  std::string sentence = "This copy was built with the search base " + base + ", the user-principal suffix " + suffix +
+                         " and the default server " + server + ".";
+  EXPECT_NE(text.find(sentence), std::string::npos) << sentence << "\n" << text;
+  for (const std::string& value : {"principal name (jane.doe" + suffix + ", what", "The search base " + base + " does",
+                                   "default server " + server + ". An existing", "groups under " + base + ". 32",
+                                   "suffix " + suffix + " is appended"}) {
     EXPECT_NE(text.find(value), std::string::npos) << value << "\n" << text;
   }
 }
