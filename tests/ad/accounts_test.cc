@@ -18,6 +18,7 @@ using testing_support::AdDomain;
 
 constexpr char kJane[] = "jane.doe@keldor.example";
 constexpr char kKim[] = "kim.hara@keldor.example";  // in another OU; holds groups on both pages
+constexpr char kContact[] = "someone@partner.example";
 
 TEST(AdAccounts, EveryReportOnBothPortsWithEachBindName) {
   TESSAROW_REQUIRE_AD_DOMAIN();
@@ -37,6 +38,9 @@ TEST(AdAccounts, EveryReportOnBothPortsWithEachBindName) {
         // The server compares addresses without regard to case.
         {{"accounts", "-e", "JANE.DOE@Keldor.Example", "-d"},
          expected.PersonsAccounts("JANE.DOE@Keldor.Example", kDivvy)},
+        // A contact is found by its address and is a member, but is no user.
+        {{"accounts", "-e", kContact, "-a"}, expected.PersonsAccounts(kContact, kAws)},
+        {{"accounts", "-e", kContact}, expected.PersonsGroups(kContact)},
         {{"accounts", "-e", "nobody@keldor.example", "-d"}, "Not a valid email\n"},
     });
   }
@@ -53,6 +57,9 @@ TEST(AdAccounts, ComputedExpectationsAgreeWithHandWrittenOnes) {
             "WW DivvyCloud accounts under this user: \nAccount, Role: Admin\n");
   std::string kims = expected.PersonsAccounts(kKim, kDivvy);
   EXPECT_EQ(kims, "WW DivvyCloud accounts under this user: \nAccount, Role: Auditor\nAccount, Role: R+D\n");
+  EXPECT_EQ(expected.PersonsAccounts(kContact, kAws),
+            "AWS SSO accounts under this user: \nAccount, Role: 123456789012 ReadOnly\n");
+  EXPECT_EQ(expected.PersonsGroups(kContact), "All accounts under this user: \nNo groups found.\n");
   // A header, the example groups and the 520 generated ones.
   std::string all = expected.AllAccounts(kAws);
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1 + 4 + 520);

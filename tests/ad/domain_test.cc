@@ -4,7 +4,10 @@
 // without covering it, so this test says so instead.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "fixtures/samba_ad/ad_domain.h"
@@ -58,6 +61,24 @@ TEST(AdDomain, ShowsWhatTheReportsMeetOnlyInActiveDirectory) {
               "CN=WW DivvyCloud R\\+D,OU=Groups,DC=keldor,DC=example");
     EXPECT_EQ(search(port, "(mail=kim.hara@keldor.example)", {"cn"}).entries.at(0).dn, kKim);
   }
+}
+
+// The ports are fixed, so a second domain controller cannot start while the
+// shared one runs: its start says why and asks for a skip, not a failure.
+TEST(AdDomain, ASecondDomainControllerSkipsWithTheReason) {
+  TESSAROW_REQUIRE_AD_DOMAIN();
+  const AdDomain& domain = AdDomain::Shared();
+  testing_support::TempDir parent;
+  const std::string dir = parent.path() + "/second";
+  testing_support::ProcessResult started = testing_support::RunProcess(
+      {"bash", std::string(TESSAROW_SOURCE_DIR) + "/tests/fixtures/samba_ad/start", dir, "--owner",
+       std::to_string(getpid())});
+  const std::string reason = "the domain controller's fixed ports are taken by another program: 389 (pid " +
+                             domain.Get("SAMBA_PID") + " samba), ";
+  EXPECT_EQ(started.status, 77) << started.err;
+  EXPECT_TRUE(started.out.starts_with(reason)) << started.out;
+  EXPECT_EQ(testing_support::ReadFile(dir + "/skipped"), started.out);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/domain"));
 }
 
 }  // namespace
