@@ -49,6 +49,10 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 
+// The KEY='VALUE' lines of a settings file that a fixture script wrote, with
+// the quotes taken off; other lines are passed over.
+std::map<std::string, std::string> ReadEnvFile(const std::string& path);
+
 // The text of a time-stamped line ("YYYY/MM/DD HH:MM:SS <text>"), or nullopt
 // when `line` does not begin with such a stamp.
 std::optional<std::string> WithoutTimeStamp(const std::string& line);
