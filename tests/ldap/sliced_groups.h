@@ -1,7 +1,7 @@
 // Test helpers for the report tests against the scripted server: messages
 // with message IDs of any size, the exact requests a report sends for a group
-// whose members come in slices (member;range=LOW-HIGH) and for each member
-// look-up, and a run of the real binary with the settings in its environment.
+// whose members come in slices (member;range=LOW-HIGH), for a person whose
+// groups come in slices (memberOf;range=LOW-HIGH) and for each member look-up, and a run of the real binary with the settings in its environment.
 #pragma once
 
 #ifndef LDAP_TEST_DRIVER
@@ -52,6 +52,24 @@ inline std::string SearchRequest(uint64_t id, const std::string& filter, const s
 inline std::string SliceRequest(uint64_t id, const std::string& groupDn, const std::string& slice) {
   return SearchRequest(id, Tlv(0xA0, Equality("objectClass", "group") + Equality("distinguishedName", groupDn)),
                        {slice});
+}
+
+// The request for the next slice of a person's groups: the user by its DN,
+// asking for the one attribute `slice` (memberOf;range=LOW-*).
+inline std::string MemberOfSliceRequest(uint64_t id, const std::string& userDn, const std::string& slice) {
+  return SearchRequest(id, Tlv(0xA0, Equality("objectClass", "user") + Equality("distinguishedName", userDn)),
+                       {slice});
+}
+
+// The DNs of `count` groups, numbered from 0.
+inline std::vector<std::string> GroupDns(int count) {
+  std::vector<std::string> dns;
+  for (int i = 0; i < count; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", i);
+    dns.push_back(std::string("CN=Group ") + number + ",OU=Groups,DC=keldor,DC=example");
+  }
+  return dns;
 }
 
 // The look-up of one member: the user with that DN, asking for name and mail.
