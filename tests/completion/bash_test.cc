@@ -1,6 +1,7 @@
 // The bash script in real bash with the bash-completion package: the
 // completion function called as readline calls it (a table of command
-// lines), and a person pressing TAB in a terminal.
+// lines), and a person pressing TAB in a terminal; and the same in a bash
+// without the package.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +82,51 @@ TEST_F(BashCompletion, FallsBackToFileNames) {
   EXPECT_EQ(Complete(sandbox, script, "tessarow accounts -e sub").replies, std::vector<std::string>{"subdir"});
 }
 
+// Root's shell on Debian does not load bash-completion. The script then
+// splits the words itself and completes file names with bash's own
+// compgen: the same answers as with the package, and no error at any TAB.
+TEST_F(BashCompletion, WithoutBashCompletionTheSameAnswers) {
+  std::ofstream(sandbox.work() + "/host:389.yaml") << "x\n";
+  const std::vector<std::string> files = {"alpha.yaml", "beta.txt", "host:389.yaml", "subdir"};
+  struct Case {
+    std::string line;
+    std::vector<std::string> replies;  // sorted
+  };
+  const Case cases[] = {
+      {"tessarow ac", {"accounts"}},
+      {"tessarow ", kCommands},
+      {"  tessarow   help  ", kCommands},
+      {"tessarow accounts --e", {"--email"}},
+      {"tessarow accounts -e x -", {"--aws", "--config", "--divvy", "-a", "-d"}},
+      {"tessarow --config x acc", {"accounts"}},
+      {"tessarow --config=x.yaml acc", {"accounts"}},
+      {"tessarow completion bash ", {}},
+      // File names: for a flag's value, after "=", and after a ":" (readline
+      // replaces only what follows it).
+      {"tessarow accounts -e ", files},
+      {"tessarow accounts -e sub", {"subdir"}},
+      {"tessarow accounts --config=al", {"alpha.yaml"}},
+      {"tessarow accounts --config=", files},
+  };
+  for (const Case& c : cases) {
+    BashOutcome plain = BashComplete(script, c.line, sandbox.Options(), 9, /*withBashCompletion=*/false);
+    BashOutcome full = Complete(sandbox, script, c.line);
+    std::sort(plain.replies.begin(), plain.replies.end());
+    std::sort(full.replies.begin(), full.replies.end());
+    EXPECT_EQ(plain.replies, c.replies) << c.line;
+    EXPECT_EQ(full.replies, c.replies) << c.line;
+    EXPECT_EQ(plain.compopt, full.compopt) << c.line;
+    EXPECT_EQ(plain.err, "") << c.line;
+  }
+  // A value split by readline at ":" is asked for whole, and only the part
+  // after the ":" is offered, as readline replaces only that.
+  for (const char* line : {"tessarow accounts --config host:3", "tessarow accounts --config=host:3"}) {
+    BashOutcome plain = BashComplete(script, line, sandbox.Options(), 9, /*withBashCompletion=*/false);
+    EXPECT_EQ(plain.replies, std::vector<std::string>{"389.yaml"}) << line;
+    EXPECT_EQ(plain.err, "") << line;
+  }
+}
+
 TEST_F(BashCompletion, ListingShowsDescriptions) {
   BashOutcome listing = Complete(sandbox, script, "tessarow ", 63);
   EXPECT_EQ(listing.replies, (std::vector<std::string>{
@@ -143,6 +189,44 @@ TEST_F(BashCompletion, InATerminal) {
   std::string screen = shell.Screen();
   EXPECT_NE(screen.find("accounts    (Query account information from LDAP)"), std::string::npos) << screen;
   EXPECT_NE(screen.find("configure   (Configure LDAP credentais)"), std::string::npos) << screen;
+}
+
+// The same person in a bash that never loaded bash-completion: no error
+// message at any TAB.
+TEST_F(BashCompletion, InATerminalWithoutBashCompletion) {
+  std::string rcfile = sandbox.home() + "/bashrc";
+  std::ofstream(rcfile) << "PS1='tsr$ '\n"
+                           "source <(tessarow completion bash)\n";
+  TmuxShell shell(sandbox.root(), {"bash", "--noprofile", "--rcfile", rcfile, "-i"}, sandbox.Options());
+  ASSERT_TRUE(shell.started());
+  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+
+  shell.Type("tessarow ac");
+  shell.Keys({"Tab"});
+  shell.Type("X");
+  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts X")) << shell.Screen();
+  EXPECT_EQ(shell.Screen().find("not found"), std::string::npos) << shell.Screen();
+
+  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+  shell.Type("tessarow accounts --config=al");
+  shell.Keys({"Tab"});
+  shell.Type("X");
+  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts --config=alpha.yaml X")) << shell.Screen();
+  EXPECT_EQ(shell.Screen().find("not found"), std::string::npos) << shell.Screen();
+
+  std::ofstream(sandbox.work() + "/host:389.yaml") << "x\n";
+  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+  shell.Type("tessarow accounts --config=host:3");
+  shell.Keys({"Tab"});
+  shell.Type("X");
+  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts --config=host:389.yaml X")) << shell.Screen();
+
+  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+  shell.Type("tessarow ");
+  shell.Keys({"Tab", "Tab"});
+  EXPECT_TRUE(shell.WaitFor("members     (Query member and role information from LDAP for certain accounts)"))
+      << shell.Screen();
+  EXPECT_EQ(shell.Screen().find("not found"), std::string::npos) << shell.Screen();
 }
 
 }  // namespace
