@@ -59,15 +59,15 @@ __@ID@_split_words()
         piece=${COMP_WORDS[i]}
         blanks=${line:at}
         blanks=${blanks%%[![:space:]]*}
-        (( at += ${#blanks} ))
-        (( i == COMP_CWORD )) && piece=${line:at}
+        at=$(( at + ${#blanks} ))
+        if (( i == COMP_CWORD )); then piece=${line:at}; fi
         if (( i > 0 )) && [[ -z $blanks && ( $piece == [=:]* || ${words[cword]} == *[=:] ) ]]; then
             words[cword]+=$piece
         else
-            (( i > 0 )) && (( cword++ ))
+            if (( i > 0 )); then cword=$(( cword + 1 )); fi
             words[cword]=$piece
         fi
-        (( at += ${#piece} ))
+        at=$(( at + ${#piece} ))
     done
     cur=${words[cword]}
     prev=${words[cword-1]-}

@@ -121,6 +121,8 @@ class QuietTerminal {
 
 // Reads the password's bytes into `read` until the line ends or a read fails
 // (0), or until a stop signal is caught (the signal; the line is unfinished).
+// A stop caught in the instant between the check and the read is acted on
+// when the read next returns (another ^Z, or the Enter).
 int ReadLine(int fd, StopSignals& stops, PasswordRead& read) {
   for (;;) {
     if (int sig = stops.Take()) return sig;
