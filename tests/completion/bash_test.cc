@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -159,28 +161,29 @@ TEST_F(BashCompletion, TracesToTheDebugFile) {
       << text;
 }
 
-// A person at a terminal: readline inserts, adds the space and lists.
-TEST_F(BashCompletion, InATerminal) {
+// An interactive bash in tmux with the prompt "tsr$ ", whose start-up file
+// runs `loading` and then loads the script.
+std::unique_ptr<TmuxShell> StartBash(const Sandbox& sandbox, const std::string& loading) {
   std::string rcfile = sandbox.home() + "/bashrc";
-  std::ofstream(rcfile) << "PS1='tsr$ '\n"
-                           "source /usr/share/bash-completion/bash_completion\n"
-                           "source <(tessarow completion bash)\n";
-  TmuxShell shell(sandbox.root(), {"bash", "--noprofile", "--rcfile", rcfile, "-i"}, sandbox.Options());
-  ASSERT_TRUE(shell.started());
-  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+  std::ofstream(rcfile) << "PS1='tsr$ '\n" << loading << "source <(tessarow completion bash)\n";
+  return std::make_unique<TmuxShell>(sandbox.root(),
+                                     std::vector<std::string>{"bash", "--noprofile", "--rcfile", rcfile, "-i"},
+                                     sandbox.Options());
+}
 
-  shell.Type("tessarow ac");
-  shell.Keys({"Tab"});
-  ASSERT_TRUE(shell.WaitFor("tsr$ tessarow accounts")) << shell.Screen();
-  shell.Type("X");
-  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts X")) << shell.Screen();
-
-  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
-  shell.Type("tessarow accounts --e");
+// On a fresh line: `typed`, TAB, and then an X; the line must read `completed`
+// followed by that X.
+bool CompletesTo(TmuxShell& shell, const std::string& typed, const std::string& completed) {
+  if (!shell.Fresh("tsr$")) return false;
+  shell.Type(typed);
   shell.Keys({"Tab"});
   shell.Type("X");
-  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts --email X")) << shell.Screen();
+  return shell.WaitFor("tsr$ " + completed + "X");
+}
 
+// On a fresh line: "tessarow ", two TABs; the listing must show every command
+// with its description.
+void ExpectCommandListing(TmuxShell& shell) {
   ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
   shell.Type("tessarow ");
   shell.Keys({"Tab", "Tab"});
@@ -191,42 +194,34 @@ TEST_F(BashCompletion, InATerminal) {
   EXPECT_NE(screen.find("configure   (Configure LDAP credentais)"), std::string::npos) << screen;
 }
 
-// The same person in a bash that never loaded bash-completion: no error
-// message at any TAB.
+// A person at a terminal: readline inserts, adds the space and lists.
+TEST_F(BashCompletion, InATerminal) {
+  std::unique_ptr<TmuxShell> shell = StartBash(sandbox, "source /usr/share/bash-completion/bash_completion\n");
+  ASSERT_TRUE(shell->started());
+  EXPECT_TRUE(CompletesTo(*shell, "tessarow ac", "tessarow accounts ")) << shell->Screen();
+  EXPECT_TRUE(CompletesTo(*shell, "tessarow accounts --e", "tessarow accounts --email ")) << shell->Screen();
+  ExpectCommandListing(*shell);
+}
+
+// The same person in a bash that never loaded bash-completion: the same
+// completions, file names after "=" and ":" too, and no error message at
+// any TAB.
 TEST_F(BashCompletion, InATerminalWithoutBashCompletion) {
-  std::string rcfile = sandbox.home() + "/bashrc";
-  std::ofstream(rcfile) << "PS1='tsr$ '\n"
-                           "source <(tessarow completion bash)\n";
-  TmuxShell shell(sandbox.root(), {"bash", "--noprofile", "--rcfile", rcfile, "-i"}, sandbox.Options());
-  ASSERT_TRUE(shell.started());
-  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
-
-  shell.Type("tessarow ac");
-  shell.Keys({"Tab"});
-  shell.Type("X");
-  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts X")) << shell.Screen();
-  EXPECT_EQ(shell.Screen().find("not found"), std::string::npos) << shell.Screen();
-
-  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
-  shell.Type("tessarow accounts --config=al");
-  shell.Keys({"Tab"});
-  shell.Type("X");
-  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts --config=alpha.yaml X")) << shell.Screen();
-  EXPECT_EQ(shell.Screen().find("not found"), std::string::npos) << shell.Screen();
-
   std::ofstream(sandbox.work() + "/host:389.yaml") << "x\n";
-  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
-  shell.Type("tessarow accounts --config=host:3");
-  shell.Keys({"Tab"});
-  shell.Type("X");
-  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts --config=host:389.yaml X")) << shell.Screen();
-
-  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
-  shell.Type("tessarow ");
-  shell.Keys({"Tab", "Tab"});
-  EXPECT_TRUE(shell.WaitFor("members     (Query member and role information from LDAP for certain accounts)"))
-      << shell.Screen();
-  EXPECT_EQ(shell.Screen().find("not found"), std::string::npos) << shell.Screen();
+  std::unique_ptr<TmuxShell> shell = StartBash(sandbox, "");
+  ASSERT_TRUE(shell->started());
+  const std::pair<std::string, std::string> steps[] = {
+      {"tessarow ac", "tessarow accounts "},
+      {"tessarow accounts --e", "tessarow accounts --email "},
+      {"tessarow accounts --config=al", "tessarow accounts --config=alpha.yaml "},
+      {"tessarow accounts --config=host:3", "tessarow accounts --config=host:389.yaml "},
+  };
+  for (const auto& [typed, completed] : steps) {
+    EXPECT_TRUE(CompletesTo(*shell, typed, completed)) << shell->Screen();
+    EXPECT_EQ(shell->Screen().find("not found"), std::string::npos) << shell->Screen();
+  }
+  ExpectCommandListing(*shell);
+  EXPECT_EQ(shell->Screen().find("not found"), std::string::npos) << shell->Screen();
 }
 
 }  // namespace

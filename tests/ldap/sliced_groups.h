@@ -61,33 +61,26 @@ inline std::string MemberOfSliceRequest(uint64_t id, const std::string& userDn, 
                        {slice});
 }
 
-// The DNs of `count` groups, numbered from 0.
-inline std::vector<std::string> GroupDns(int count) {
-  std::vector<std::string> dns;
-  for (int i = 0; i < count; ++i) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%04d", i);
-    dns.push_back(std::string("CN=Group ") + number + ",OU=Groups,DC=keldor,DC=example");
-  }
-  return dns;
-}
-
 // The look-up of one member: the user with that DN, asking for name and mail.
 inline std::string LookupRequest(uint64_t id, const std::string& dn) {
   return SearchRequest(id, Tlv(0xA0, Equality("objectClass", "user") + Equality("distinguishedName", dn)),
                        {"name", "mail"});
 }
 
-// The DNs of `count` people, numbered from 0.
-inline std::vector<std::string> PeopleDns(int count) {
+// The DNs of `count` entries "CN=<name> 0000,OU=<unit>,DC=keldor,DC=example",
+// numbered from 0.
+inline std::vector<std::string> NumberedDns(const std::string& name, const std::string& unit, int count) {
   std::vector<std::string> dns;
   for (int i = 0; i < count; ++i) {
     char number[16];
     std::snprintf(number, sizeof number, "%04d", i);
-    dns.push_back(std::string("CN=Person ") + number + ",OU=Users,DC=keldor,DC=example");
+    dns.push_back("CN=" + name + " " + number + ",OU=" + unit + ",DC=keldor,DC=example");
   }
   return dns;
 }
+
+inline std::vector<std::string> PeopleDns(int count) { return NumberedDns("Person", "Users", count); }
+inline std::vector<std::string> GroupDns(int count) { return NumberedDns("Group", "Groups", count); }
 
 // values[from, to).
 inline std::vector<std::string> Part(const std::vector<std::string>& values, size_t from, size_t to) {
