@@ -1,5 +1,8 @@
 #include "accounts/account_connections.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "base/output.h"
 #include "ldap/group_members.h"
 
@@ -61,10 +64,10 @@ std::string MemberOfLine(std::string_view component) {
 }
 
 FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, Session& session) {
-  FoundTexts found{FindGroups(prefix, session), {}};
+  FoundTexts found{FindGroups(prefix, session), {}, {}};
   PrintLine(std::string(prefix) + " accounts under this user: ");
   for (const ldapconnect::NamedEntry& group : ldapconnect::InNameOrder(found.result, "cn")) {
-    ldapconnect::GroupMembers members = ldapconnect::LdapGroupMembers(group.dn, group.attributes, session);
+    ldapconnect::RangedValues members = ldapconnect::LdapGroupMembers(group.dn, group.attributes, session);
     for (std::string_view member : members.values) {
       if (member != dn) continue;
       found.texts.push_back(group.name);
@@ -77,20 +80,22 @@ FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, 
 FoundTexts searchAllUserAccounts(std::string_view dn, Session& session) {
   static const std::vector<std::string> kAttributes = {"cn", "memberOf"};
   std::string filter = "(&(objectClass=user)(distinguishedName=" + ldapconnect::EscapeFilterValue(dn) + "))";
-  FoundTexts found{ldapconnect::LdapFindMap(filter, kAttributes, session), {}};
+  FoundTexts found{ldapconnect::LdapFindMap(filter, kAttributes, session), {}, {}};
   PrintLine(kAllUserHeader);
   for (const ldapconnect::NamedEntry& person : ldapconnect::InNameOrder(found.result, "cn")) {
-    for (std::string_view group : person.attributes.Find("memberOf")) {
+    ldapconnect::RangedValues groups = ldapconnect::LdapUserGroups(person.dn, person.attributes, session);
+    for (std::string_view group : groups.values) {
       std::string_view component = FirstDnComponent(group);
       found.texts.push_back(component);
       PrintLine(MemberOfLine(component));
     }
+    std::move(groups.replies.begin(), groups.replies.end(), std::back_inserter(found.slices));
   }
   return found;
 }
 
 FoundTexts searchAllAccounts(std::string_view prefix, Session& session) {
-  FoundTexts found{FindGroups(prefix, session), {}};
+  FoundTexts found{FindGroups(prefix, session), {}, {}};
   PrintLine("All " + std::string(prefix) + " accounts. ");
   std::vector<ldapconnect::NamedEntry> groups = ldapconnect::InNameOrder(found.result, "cn");
   found.texts.reserve(groups.size());

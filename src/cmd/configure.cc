@@ -39,8 +39,9 @@ std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::spa
   RequireUtf8(file, user, "user name");
   file.Append(SettingsLine("ldapuser", user));
 
-  tessarow::WriteOut("Please enter your KELDOR password: ");
-  std::string password = ReadPasswordFromTerminal(STDIN_FILENO).password;
+  constexpr std::string_view kPasswordQuestion = "Please enter your KELDOR password: ";
+  tessarow::WriteOut(kPasswordQuestion);
+  std::string password = ReadPasswordFromTerminal(STDIN_FILENO, kPasswordQuestion).password;
   // The Enter that ended the password was not echoed.
   tessarow::WriteOut("\n");
   RequireUtf8(file, password, "password");

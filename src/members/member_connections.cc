@@ -55,7 +55,7 @@ std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& sessio
   for (const ldapconnect::NamedEntry& found : ldapconnect::InNameOrder(result, "cn")) {
     LdapGroup group{.Role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .GroupMember = {}};
     PrintLine(group.Role + ": ");
-    ldapconnect::GroupMembers members = ldapconnect::LdapGroupMembers(found.dn, found.attributes, session);
+    ldapconnect::RangedValues members = ldapconnect::LdapGroupMembers(found.dn, found.attributes, session);
     for (std::string_view member : members.values) {
       std::vector<std::string> values = ldapconnect::LdapLookupName(member, session, kNameAndMail);
       if (values.empty()) {
