@@ -18,6 +18,9 @@
 #include "cmd/commands.h"
 #include "fuzz/fuzz_input.h"
 
+namespace cli = tessarow::cli;
+namespace cmd = tessarow::cmd;
+
 namespace {
 
 // A command and how many flags it had before any input was tried.

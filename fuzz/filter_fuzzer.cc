@@ -14,7 +14,7 @@ namespace {
 
 bool IsFilterText(std::string_view text) {
   while (!text.empty()) {
-    tessarow::Rune rune = tessarow::DecodeRune(text);
+    tessarow::base::Rune rune = tessarow::base::DecodeRune(text);
     if (!rune.valid || rune.value == 0xFFFD) return false;
     text.remove_prefix(rune.width);
   }
@@ -24,7 +24,7 @@ bool IsFilterText(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace ldapclient;
+  using namespace tessarow::ldapclient;
   std::string_view text = fuzzing::AsText(data, size);
   std::string out;
   if (CompileFilter(text, out)) {

@@ -11,10 +11,12 @@
 #include "ldapclient/entry.h"
 #include "ldapclient/messages.h"
 
+namespace ldapclient = tessarow::ldapclient;
+
 namespace {
 
 void ReadMessage(const ldapclient::ber::Tree& tree, ldapclient::SearchBuffers& buffers) {
-  using namespace ldapclient;
+  using namespace tessarow::ldapclient;
   const ber::Element& root = tree[0];
   if (root.contents.size() > 0 && tree.elements.size() < 1) fuzzing::Broken("a message without its root element");
   const ber::Element* first = tree.First(root);
@@ -42,7 +44,7 @@ void ReadMessage(const ldapclient::ber::Tree& tree, ldapclient::SearchBuffers& b
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace ldapclient;
+  using namespace tessarow::ldapclient;
   std::string_view stream = fuzzing::AsText(data, size);
   ber::Tree tree;
   SearchBuffers buffers;

@@ -3,12 +3,12 @@
 #include "base/output.h"
 #include "ldap/group_members.h"
 
-namespace accounts {
+namespace tessarow::accounts {
 namespace {
 
-using ldapconnect::LdapMap;
-using ldapconnect::Session;
-using tessarow::PrintLine;
+using ldap::LdapMap;
+using ldap::Session;
+using base::PrintLine;
 
 constexpr std::string_view kRoleLabel = "Account, Role: ";
 constexpr std::string_view kEmptyInput = "Empty Input";
@@ -18,15 +18,15 @@ constexpr std::string_view kNoGroups = "No groups found.";
 constexpr std::string_view kAllUserHeader = "All accounts under this user: ";
 
 // The line of a group entry: its cn rewritten, or its DN as it stands.
-std::string EntryLine(const ldapconnect::NamedEntry& entry, std::string_view prefix) {
+std::string EntryLine(const ldap::NamedEntry& entry, std::string_view prefix) {
   return entry.named() ? GroupLine(entry.name, prefix) : std::string(entry.dn);
 }
 
 // (&(objectClass=group)(cn=<prefix>*)) with the prefix escaped.
 LdapMap FindGroups(std::string_view prefix, Session& session) {
   static const std::vector<std::string> kAttributes = {"cn", "member"};
-  std::string filter = "(&(objectClass=group)(cn=" + ldapconnect::EscapeFilterValue(prefix) + "*))";
-  return ldapconnect::LdapFindMap(filter, kAttributes, session);
+  std::string filter = "(&(objectClass=group)(cn=" + ldap::EscapeFilterValue(prefix) + "*))";
+  return ldap::LdapFindMap(filter, kAttributes, session);
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ std::string MemberOfLine(std::string_view component) {
 FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, Session& session) {
   FoundTexts found{FindGroups(prefix, session), {}};
   PrintLine(std::string(prefix) + " accounts under this user: ");
-  for (const ldapconnect::NamedEntry& group : ldapconnect::InNameOrder(found.result, "cn")) {
-    ldapconnect::GroupMembers members = ldapconnect::LdapGroupMembers(group.dn, group.attributes, session);
+  for (const ldap::NamedEntry& group : ldap::InNameOrder(found.result, "cn")) {
+    ldap::GroupMembers members = ldap::LdapGroupMembers(group.dn, group.attributes, session);
     for (std::string_view member : members.values) {
       if (member != dn) continue;
       found.texts.push_back(group.name);
@@ -76,10 +76,10 @@ FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, 
 
 FoundTexts searchAllUserAccounts(std::string_view dn, Session& session) {
   static const std::vector<std::string> kAttributes = {"cn", "memberOf"};
-  std::string filter = "(&(objectClass=user)(distinguishedName=" + ldapconnect::EscapeFilterValue(dn) + "))";
-  FoundTexts found{ldapconnect::LdapFindMap(filter, kAttributes, session), {}};
+  std::string filter = "(&(objectClass=user)(distinguishedName=" + ldap::EscapeFilterValue(dn) + "))";
+  FoundTexts found{ldap::LdapFindMap(filter, kAttributes, session), {}};
   PrintLine(kAllUserHeader);
-  for (const ldapconnect::NamedEntry& person : ldapconnect::InNameOrder(found.result, "cn")) {
+  for (const ldap::NamedEntry& person : ldap::InNameOrder(found.result, "cn")) {
     for (std::string_view group : person.attributes.Find("memberOf")) {
       std::string_view component = FirstDnComponent(group);
       found.texts.push_back(component);
@@ -92,9 +92,9 @@ FoundTexts searchAllUserAccounts(std::string_view dn, Session& session) {
 FoundTexts searchAllAccounts(std::string_view prefix, Session& session) {
   FoundTexts found{FindGroups(prefix, session), {}};
   PrintLine("All " + std::string(prefix) + " accounts. ");
-  std::vector<ldapconnect::NamedEntry> groups = ldapconnect::InNameOrder(found.result, "cn");
+  std::vector<ldap::NamedEntry> groups = ldap::InNameOrder(found.result, "cn");
   found.texts.reserve(groups.size());
-  for (const ldapconnect::NamedEntry& group : groups) {
+  for (const ldap::NamedEntry& group : groups) {
     found.texts.push_back(group.name);
     PrintLine(EntryLine(group, prefix));
   }
@@ -103,27 +103,27 @@ FoundTexts searchAllAccounts(std::string_view prefix, Session& session) {
 
 void ReturnPrefUserAccounts(std::string_view server, std::string_view user, std::string_view password,
                             std::string_view prefix, std::string_view email) {
-  Session& session = ldapconnect::Connect(server, user, password);
+  Session& session = ldap::Connect(server, user, password);
   if (prefix.empty() || email.empty()) return PrintLine(kEmptyInput);
-  std::string dn = ldapconnect::LdapLookupUser(email, session);
+  std::string dn = ldap::LdapLookupUser(email, session);
   if (dn.empty()) return PrintLine(kNotValidEmail);
   if (searchPrefUserAccounts(dn, prefix, session).empty()) PrintLine(kNoPrefixAccounts);
 }
 
 void ReturnAllUserAccounts(std::string_view server, std::string_view user, std::string_view password,
                            std::string_view email) {
-  Session& session = ldapconnect::Connect(server, user, password);
+  Session& session = ldap::Connect(server, user, password);
   if (email.empty()) return PrintLine(kEmptyInput);
-  std::string dn = ldapconnect::LdapLookupUser(email, session);
+  std::string dn = ldap::LdapLookupUser(email, session);
   if (dn.empty()) return PrintLine(kNotValidEmail);
   if (searchAllUserAccounts(dn, session).empty()) PrintLine(kNoGroups);
 }
 
 void ReturnAllAccounts(std::string_view server, std::string_view user, std::string_view password,
                        std::string_view prefix) {
-  Session& session = ldapconnect::Connect(server, user, password);
+  Session& session = ldap::Connect(server, user, password);
   if (prefix.empty()) return PrintLine(kEmptyInput);
   if (searchAllAccounts(prefix, session).empty()) PrintLine(kNoGroups);
 }
 
-}  // namespace accounts
+}  // namespace tessarow::accounts

@@ -10,7 +10,7 @@
 
 #include "ldap/ldap_connections.h"
 
-namespace accounts {
+namespace tessarow::accounts {
 
 // The two kinds of account group, as the command body passes them.
 inline constexpr std::string_view kAwsPrefix = "AWS SSO";
@@ -34,7 +34,7 @@ void ReturnAllAccounts(std::string_view server, std::string_view user, std::stri
 // the search result, which the list holds, so a report of thousands of groups
 // copies none of them.
 struct FoundTexts {
-  ldapconnect::LdapMap result;
+  ldap::LdapMap result;
   std::vector<std::string_view> texts;
 
   bool empty() const { return texts.empty(); }
@@ -43,9 +43,9 @@ struct FoundTexts {
 // The workers behind the reports: each prints its header and its lines and
 // returns what it found; callers only ask whether it is empty. The member
 // values of a group include every slice of a large one (ldap/group_members.h).
-FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, ldapconnect::Session& session);
-FoundTexts searchAllUserAccounts(std::string_view dn, ldapconnect::Session& session);
-FoundTexts searchAllAccounts(std::string_view prefix, ldapconnect::Session& session);
+FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, ldap::Session& session);
+FoundTexts searchAllUserAccounts(std::string_view dn, ldap::Session& session);
+FoundTexts searchAllAccounts(std::string_view prefix, ldap::Session& session);
 
 // A group line of the prefix reports: the first "<prefix> " in `cn` becomes
 // "Account, Role: "; a cn without it stays as it is.
@@ -59,4 +59,4 @@ std::string_view FirstDnComponent(std::string_view dn);
 // "Account, Role: "; a component without it stays as it is.
 std::string MemberOfLine(std::string_view component);
 
-}  // namespace accounts
+}  // namespace tessarow::accounts

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace cli {
+namespace tessarow::cli {
 
 std::string_view Command::Name() const {
   std::string_view pattern = use;
@@ -122,4 +122,4 @@ Flag StringFlag(std::string name, char shorthand, std::string defaultValue, std:
   return Flag{std::move(name), shorthand, FlagKind::kString, std::move(defaultValue), std::move(usage), "", false};
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

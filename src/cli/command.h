@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace tessarow::cli {
 
 // An error that reaches the user; `text` is shown exactly as it stands.
 struct Error {
@@ -115,4 +115,4 @@ std::vector<const Flag*> InheritedFlags(const Command& command);
 Flag BoolFlag(std::string name, char shorthand, std::string usage);
 Flag StringFlag(std::string name, char shorthand, std::string defaultValue, std::string usage);
 
-}  // namespace cli
+}  // namespace tessarow::cli

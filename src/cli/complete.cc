@@ -8,7 +8,7 @@
 #include "cli/quote.h"
 #include "cli/search.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
@@ -144,4 +144,4 @@ CompletionAnswer AnswerCompletionRequest(Command& root, std::span<const std::str
   return result;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

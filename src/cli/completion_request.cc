@@ -10,7 +10,7 @@
 #include "cli/directive.h"
 #include "cli/write.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 constexpr std::string_view kNoDescriptionsName = "__completeNoDesc";
@@ -37,7 +37,7 @@ void AppendToDebugFile(std::string_view line) {
   if (path == nullptr || *path == '\0') return;
   const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  tessarow::WriteAll(fd, line);
+  base::WriteAll(fd, line);
   ::close(fd);
 }
 
@@ -47,7 +47,7 @@ void WriteCompletionAnswer(const CompletionAnswer& answer, bool descriptions) {
   IgnoreBrokenPipe();  // a shell that stopped listening is no reason to fail
   if (answer.error) {
     const std::string line = "[Debug] [Error] " + *answer.error + "\n";
-    tessarow::WriteErr(line);
+    base::WriteErr(line);
     AppendToDebugFile(line);
   }
   std::string out;
@@ -56,8 +56,8 @@ void WriteCompletionAnswer(const CompletionAnswer& answer, bool descriptions) {
     out += '\n';
   }
   out += ':' + std::to_string(answer.completions.directive) + '\n';
-  tessarow::WriteOut(out);
-  tessarow::WriteErr("Completion ended with directive: " + DirectiveName(answer.completions.directive) + "\n");
+  base::WriteOut(out);
+  base::WriteErr("Completion ended with directive: " + DirectiveName(answer.completions.directive) + "\n");
 }
 
 std::expected<void, Error> CompletionRequestBody(Command& command, std::span<const std::string> args) {
@@ -67,4 +67,4 @@ std::expected<void, Error> CompletionRequestBody(Command& command, std::span<con
   return {};
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

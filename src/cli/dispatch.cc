@@ -7,7 +7,7 @@
 #include "cli/usage.h"
 #include "cli/write.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 void AddBuiltins(Command& root, const BuiltinCommands& builtins) {
@@ -38,17 +38,17 @@ std::expected<void, Error> Execute(Command& root, std::span<const std::string> w
   if (request != nullptr && !(found && found->command == request)) RemoveCommand(root, *request);
 
   if (!found) {
-    tessarow::WriteErr("Error: " + found.error().text + "\nRun '" + CommandPath(root) + " --help' for usage.\n");
+    base::WriteErr("Error: " + found.error().text + "\nRun '" + CommandPath(root) + " --help' for usage.\n");
     return std::unexpected(std::move(found.error()));
   }
   Command& command = *found->command;
   auto outcome = RunCommand(command, found->words);
   if (!outcome) {
-    tessarow::WriteErr("Error: " + outcome.error().text + "\n" + UsageText(command) + "\n");
+    base::WriteErr("Error: " + outcome.error().text + "\n" + UsageText(command) + "\n");
     return std::unexpected(std::move(outcome.error()));
   }
   if (*outcome == RunOutcome::kHelpRequested) WriteHelpOutput(HelpText(command));
   return {};
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -7,7 +7,7 @@
 
 #include "cli/command.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 // The commands a tree adds to itself when it runs, besides `help`.
 struct BuiltinCommands {
@@ -27,4 +27,4 @@ struct BuiltinCommands {
 std::expected<void, Error> Execute(Command& root, std::span<const std::string> words,
                                    const BuiltinCommands& builtins);
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -9,7 +9,7 @@
 #include "cli/usage.h"
 #include "cli/write.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 // Shows the help text of the command that `args` select, or, when they select
@@ -18,7 +18,7 @@ std::expected<void, Error> RunHelp(Command& command, std::span<const std::string
   Command& root = RootOf(command);
   auto found = FindCommand(root, args);
   if (!found) {
-    tessarow::WriteErr("Unknown help topic " + FormatTopicList(args) + "\n" + UsageText(root));
+    base::WriteErr("Unknown help topic " + FormatTopicList(args) + "\n" + UsageText(root));
     return {};
   }
   EnsureHelpFlag(*found->command);
@@ -49,4 +49,4 @@ Command& HelpCommand(std::string_view rootName) {
   return help;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -2,7 +2,7 @@
 
 #include "cli/utf8.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -108,4 +108,4 @@ std::string FormatTopicList(std::span<const std::string> words) {
   return out;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

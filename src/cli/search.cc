@@ -5,7 +5,7 @@
 #include "cli/quote.h"
 #include "cli/suggest.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 bool IsKnownBoolFlag(const Flag* flag) { return flag != nullptr && flag->kind == FlagKind::kBool; }
@@ -56,4 +56,4 @@ std::expected<SearchResult, Error> FindCommand(Command& root, std::span<const st
   return result;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -9,7 +9,7 @@
 
 #include "cli/command.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 // The command a search found and the words left for it to parse.
 struct SearchResult {
@@ -28,4 +28,4 @@ std::expected<SearchResult, Error> FindCommand(Command& root, std::span<const st
 // its value.
 std::optional<size_t> FirstCandidateWord(Command& command, std::span<const std::string> words);
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 constexpr size_t kSuggestionDistance = 2;
@@ -53,4 +53,4 @@ std::string SuggestionText(const Command& root, std::string_view typed) {
   return "\n\nDid you mean this?\n" + names;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -6,7 +6,7 @@
 
 #include "cli/quote.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 // Names of the commands listed in "Available Commands:" are padded to at least
@@ -119,4 +119,4 @@ std::string HelpText(const Command& command) {
   return text;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace cli {
+namespace tessarow::cli {
 
 namespace {
 
@@ -38,4 +38,4 @@ bool IsPrintable(char32_t rune) {
   return rune > it->last;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

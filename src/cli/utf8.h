@@ -4,14 +4,14 @@
 
 #include "base/utf8.h"
 
-namespace cli {
+namespace tessarow::cli {
 
-using tessarow::DecodeRune;
-using tessarow::Rune;
+using base::DecodeRune;
+using base::Rune;
 
 // Whether `rune` can be shown as it is: letters, marks, numbers, punctuation,
 // symbols and the ASCII space; not controls, format characters, separators
 // other than the space, private-use characters or noncharacters.
 bool IsPrintable(char32_t rune);
 
-}  // namespace cli
+}  // namespace tessarow::cli

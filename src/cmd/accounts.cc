@@ -4,7 +4,7 @@
 #include "base/output.h"
 #include "settings/settings.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<const std::string> /*args*/) {
@@ -15,7 +15,7 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   const bool aws = command.GetBool("aws");
   const bool divvy = command.GetBool("divvy");
 
-  tessarow::PrintLine("");
+  base::PrintLine("");
   if (!email.empty()) {
     if (aws) accounts::ReturnPrefUserAccounts(server, user, password, accounts::kAwsPrefix, email);
     if (divvy) accounts::ReturnPrefUserAccounts(server, user, password, accounts::kDivvyPrefix, email);
@@ -24,10 +24,10 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
     if (aws) accounts::ReturnAllAccounts(server, user, password, accounts::kAwsPrefix);
     if (divvy) accounts::ReturnAllAccounts(server, user, password, accounts::kDivvyPrefix);
     if (!aws && !divvy) {
-      tessarow::PrintLine("Please input a flag. You can run tessarow accounts -h for all valid flags. ");
+      base::PrintLine("Please input a flag. You can run tessarow accounts -h for all valid flags. ");
     }
   }
-  tessarow::PrintLine("");
+  base::PrintLine("");
   return {};
 }
 
@@ -59,4 +59,4 @@ void RegisterAccounts(cli::Command& root) {
   accountsCommand.AddFlag(cli::BoolFlag("divvy", 'd', "Query DivvyCloud roles [no input]"));
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

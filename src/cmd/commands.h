@@ -3,7 +3,7 @@
 
 #include "cli/command.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 
 // The root command `tessarow`.
 cli::Command& Root();
@@ -28,4 +28,4 @@ void Execute(int argc, char** argv);
 // The settings loader, the one initializer run before a command body.
 void initConfig();
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -6,7 +6,7 @@
 #include "cli/write.h"
 #include "cmd/commands.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 using ScriptGenerator = std::string (*)(std::string_view name, bool descriptions);
@@ -125,4 +125,4 @@ cli::Command* MakeCompletionCommand(cli::Command& root) {
 
 cli::Command& CompletionRequestCommand() { return completeRequestCommand; }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

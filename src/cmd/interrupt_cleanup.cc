@@ -5,7 +5,7 @@
 
 #include <iterator>
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
@@ -101,4 +101,4 @@ void RememberPendingFile(const std::string& path) {
   fileSaved = 1;
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

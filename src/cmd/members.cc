@@ -4,7 +4,7 @@
 #include "members/member_connections.h"
 #include "settings/settings.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<const std::string> /*args*/) {
@@ -15,16 +15,16 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   const bool showEmail = command.GetBool("email");
   const bool divvy = command.GetBool("divvy");
 
-  tessarow::PrintLine("");
+  base::PrintLine("");
   if (!account.empty()) {
-    std::string prefix = std::string(memberconnections::kAwsPrefix) + account;
-    memberconnections::ReturnAllMembers(server, user, password, prefix, showEmail);
+    std::string prefix = std::string(members::kAwsPrefix) + account;
+    members::ReturnAllMembers(server, user, password, prefix, showEmail);
   }
-  if (divvy) memberconnections::ReturnAllMembers(server, user, password, memberconnections::kDivvyPrefix, showEmail);
+  if (divvy) members::ReturnAllMembers(server, user, password, members::kDivvyPrefix, showEmail);
   if (account.empty() && !divvy) {
-    tessarow::PrintLine("Please input an account flag. You can run tessarow members -h for all valid flags.");
+    base::PrintLine("Please input an account flag. You can run tessarow members -h for all valid flags.");
   }
-  tessarow::PrintLine("");
+  base::PrintLine("");
   return {};
 }
 
@@ -55,4 +55,4 @@ void RegisterMembers(cli::Command& root) {
   membersCommand.AddFlag(cli::BoolFlag("email", 'e', "View members name and email [no input]"));
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

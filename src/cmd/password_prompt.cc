@@ -7,7 +7,7 @@
 
 #include "cmd/interrupt_cleanup.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 // Puts the saved attributes back on every way out of the read.
@@ -81,4 +81,4 @@ PasswordRead ReadPasswordFromTerminal(int fd) {
   }
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

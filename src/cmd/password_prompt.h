@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace cmd {
+namespace tessarow::cmd {
 
 // What the terminal gave: the password bytes and the errno of a failure
 // (0 when none).
@@ -20,4 +20,4 @@ struct PasswordRead {
 // handler if a signal ends the process meanwhile.
 PasswordRead ReadPasswordFromTerminal(int fd);
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -8,7 +8,7 @@
 #include "cli/initializers.h"
 #include "settings/settings.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 cli::Command rootCommand{
@@ -50,7 +50,7 @@ void Execute(int argc, char** argv) {
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   const cli::BuiltinCommands builtins{.makeCompletion = MakeCompletionCommand,
                                       .completionRequest = &CompletionRequestCommand()};
-  if (auto done = cli::Execute(rootCommand, words, builtins); !done) tessarow::ExitWithErrorReport(done.error().text);
+  if (auto done = cli::Execute(rootCommand, words, builtins); !done) base::ExitWithErrorReport(done.error().text);
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -13,7 +13,7 @@
 
 #include "cmd/interrupt_cleanup.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 // As many links as the kernel itself follows before giving up.
@@ -172,4 +172,4 @@ void SettingsFileWriter::Discard() {
   }
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace cmd {
+namespace tessarow::cmd {
 
 // One replacement of one file, from the check before the first line to the
 // rename after the last. Error texts are the system's descriptions.
@@ -50,4 +50,4 @@ class SettingsFileWriter {
 // The system's description of `error` as it follows a "verb name:" prefix.
 std::string SystemErrorText(int error);
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -2,7 +2,7 @@
 
 #include "cli/utf8.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 bool NeedsUnicodeEscape(char32_t c) {
@@ -53,4 +53,4 @@ std::string SettingsLine(std::string_view key, std::string_view value) {
   return line;
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

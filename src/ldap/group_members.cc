@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 namespace {
 
@@ -81,4 +81,4 @@ GroupMembers LdapGroupMembers(std::string_view dn, const AttributeMap& attribute
   return members;
 }
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

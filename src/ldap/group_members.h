@@ -12,7 +12,7 @@
 #include "ldap/ldap_connections.h"
 #include "ldap/ldap_map.h"
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 // The attribute name that starts a slice of member values. Matched byte for
 // byte, as the reports match `member` itself.
@@ -43,4 +43,4 @@ struct GroupMembers {
 // `member`; they must outlive the result. A failed follow-up ends the process.
 GroupMembers LdapGroupMembers(std::string_view dn, const AttributeMap& attributes, Session& session);
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

@@ -6,15 +6,15 @@
 #include "ldapclient/filter.h"
 #include "ldapclient/search.h"
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 namespace {
 
 // Runs a paged search under the search base; a failure ends the process.
 void Search(std::string_view filter, std::span<const std::string> attributes, Session& session,
             const ldapclient::EntryCallback& onEntry) {
-  auto searched = ldapclient::PagedSearch(session, tessarow::build::kSearchBase, filter, attributes, onEntry);
-  if (!searched) tessarow::Fatal(searched.error().Text());
+  auto searched = ldapclient::PagedSearch(session, base::kSearchBase, filter, attributes, onEntry);
+  if (!searched) base::Fatal(searched.error().Text());
 }
 
 }  // namespace
@@ -24,16 +24,16 @@ Session& Connect(std::string_view server, std::string_view user, std::string_vie
   // closed before the process ends.
   static auto* open = new std::vector<std::unique_ptr<Session>>();
   auto session = ldapclient::Session::Dial(server);
-  if (!session) tessarow::Fatal(session.error().Text());
-  if (auto secured = (*session)->StartTls(); !secured) tessarow::Fatal(secured.error().Text());
-  if (auto bound = (*session)->Bind(user, password); !bound) tessarow::Fatal(bound.error().Text());
+  if (!session) base::Fatal(session.error().Text());
+  if (auto secured = (*session)->StartTls(); !secured) base::Fatal(secured.error().Text());
+  if (auto bound = (*session)->Bind(user, password); !bound) base::Fatal(bound.error().Text());
   open->push_back(std::move(*session));
   return *open->back();
 }
 
 std::vector<std::string> LdapFind(std::string_view filter, std::span<const std::string> attributes, Session& session) {
   if (filter.empty() || attributes.empty()) {
-    tessarow::PrintLine("Empty input");
+    base::PrintLine("Empty input");
     return {};
   }
   std::vector<std::string> values;
@@ -66,4 +66,4 @@ std::vector<std::string> LdapLookupName(std::string_view dn, Session& session,
 
 std::string EscapeFilterValue(std::string_view value) { return ldapclient::EscapeFilterValue(value); }
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

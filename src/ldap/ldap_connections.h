@@ -12,7 +12,7 @@
 #include "ldap/ldap_map.h"
 #include "ldapclient/session.h"
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 // A bound directory session. Never closed: it ends with the process.
 using Session = ldapclient::Session;
@@ -37,4 +37,4 @@ std::vector<std::string> LdapLookupName(std::string_view dn, Session& session, s
 // An outside value escaped as an RFC 4515 assertion value (\5C \2A \28 \29 \00).
 std::string EscapeFilterValue(std::string_view value);
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

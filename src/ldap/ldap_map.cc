@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 // A record, one per DN: the DN, the number of attributes, then each
 // attribute: its name, its number of values, the size of its values' bytes
@@ -299,4 +299,4 @@ std::vector<NamedEntry> InNameOrder(const LdapMap& map, std::string_view attribu
   return entries;
 }
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

@@ -14,7 +14,7 @@
 
 #include "ldapclient/search.h"
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 // The values of one attribute, in arrival order: a view of its record.
 class Values {
@@ -200,4 +200,4 @@ struct NamedEntry {
 // of its own; this one makes two reports over the same directory alike.
 std::vector<NamedEntry> InNameOrder(const LdapMap& map, std::string_view attribute);
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

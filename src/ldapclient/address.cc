@@ -2,7 +2,7 @@
 
 #include <arpa/inet.h>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 std::expected<HostPort, std::string> SplitAddress(std::string_view address) {
   auto quoted = [&] { return "\"" + std::string(address) + "\""; };
@@ -36,4 +36,4 @@ bool IsIpLiteral(const std::string& host) {
   return inet_pton(AF_INET, host.c_str(), scratch) == 1 || inet_pton(AF_INET6, host.c_str(), scratch) == 1;
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

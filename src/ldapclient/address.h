@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 // The two parts of a server address; `host` is without brackets.
 struct HostPort {
@@ -20,4 +20,4 @@ std::expected<HostPort, std::string> SplitAddress(std::string_view address);
 // Whether `host` is an IPv4 or IPv6 address literal rather than a name.
 bool IsIpLiteral(const std::string& host);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

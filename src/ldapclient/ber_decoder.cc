@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 
 namespace {
 
@@ -380,4 +380,4 @@ bool IsUniversal(const Element& element, uint64_t tag) {
   return element.tagClass == TagClass::kUniversal && element.tag == tag;
 }
 
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

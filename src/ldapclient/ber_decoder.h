@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 
 // The class bits of an identifier.
 enum class TagClass : uint8_t { kUniversal = 0, kApplication = 1, kContext = 2, kPrivate = 3 };
@@ -137,4 +137,4 @@ std::optional<int64_t> IntegerValue(const Element& element);
 
 bool IsUniversal(const Element& element, uint64_t tag);
 
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

@@ -1,6 +1,6 @@
 #include "ldapclient/ber_listing.h"
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::vector<std::string> ListElements(const Tree& tree) {
   return lines;
 }
 
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

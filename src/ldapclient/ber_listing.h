@@ -9,7 +9,7 @@
 
 #include "ldapclient/ber_decoder.h"
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 
 // One line per element in pre-order, indented two spaces per level: the
 // element's type, then its value (integers in decimal, other primitives as
@@ -22,4 +22,4 @@ void ListElements(const Tree& tree, const std::function<void(std::string_view)>&
 // The same lines, collected.
 std::vector<std::string> ListElements(const Tree& tree);
 
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

@@ -12,7 +12,7 @@
 #include "ldapclient/address.h"
 #include "ldapclient/openssl_library.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -318,4 +318,4 @@ std::expected<void, std::string> Connection::StartTls(const std::string& host, s
   return std::unexpected(description);
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

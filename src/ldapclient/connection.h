@@ -12,7 +12,7 @@
 
 #include "ldapclient/tcp.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 // What one read produced.
 struct ReadResult {
@@ -52,4 +52,4 @@ class Connection {
   std::unique_ptr<Tls> tls_;
 };
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -1,6 +1,6 @@
 #include "ldapclient/entry.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 std::expected<EntryView, Error> ReadEntry(const ber::Tree& tree, const ber::Element& op, SearchBuffers& buffers) {
   auto malformed = [] { return std::unexpected(DirectoryError(kNetworkError, "ldap: malformed search result entry")); };
@@ -35,4 +35,4 @@ std::expected<EntryView, Error> ReadEntry(const ber::Tree& tree, const ber::Elem
   return EntryView{dn->contents, buffers.attributes};
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

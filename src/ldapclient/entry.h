@@ -11,7 +11,7 @@
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/error.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 // One attribute of an entry, viewing the received bytes.
 struct AttributeView {
@@ -40,4 +40,4 @@ struct SearchBuffers {
 // them stay valid.
 std::expected<EntryView, Error> ReadEntry(const ber::Tree& tree, const ber::Element& op, SearchBuffers& buffers);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -83,4 +83,4 @@ Error DirectoryError(int64_t code, std::string cause) { return Error{code, std::
 
 Error PlainError(std::string text) { return Error{std::nullopt, std::move(text)}; }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

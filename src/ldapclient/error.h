@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 // Client-side result codes, above the range a server uses.
 inline constexpr int64_t kNetworkError = 200;
@@ -31,4 +31,4 @@ Error PlainError(std::string text);
 // outside the table. The full value counts: 256 is not 0.
 std::string_view ResultCodeName(int64_t code);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

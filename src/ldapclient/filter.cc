@@ -4,7 +4,7 @@
 
 #include "ldapclient/ber_encoder.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -347,4 +347,4 @@ std::string EscapeFilterValue(std::string_view value) {
   return escaped;
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -2,7 +2,7 @@
 
 #include "ldapclient/ber_encoder.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::optional<std::string_view> FindPagedCookie(const ber::Tree& message, const 
   return std::nullopt;
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

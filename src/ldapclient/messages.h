@@ -10,7 +10,7 @@
 
 #include "ldapclient/ber_decoder.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 inline constexpr std::string_view kStartTlsOid = "1.3.6.1.4.1.1466.20037";
 inline constexpr std::string_view kPagedResultsOid = "1.2.840.113556.1.4.319";
@@ -51,4 +51,4 @@ std::optional<LdapResult> ExtractResult(const ber::Tree& message);
 std::optional<std::string_view> FindPagedCookie(const ber::Tree& message, const ber::Element& controls,
                                                 std::string* error);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <openssl/crypto.h>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::expected<const OpensslLibrary*, std::string> LoadOpenssl() {
   return &library;
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -11,7 +11,7 @@
 #include <expected>
 #include <string>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 // The library functions the TLS stream calls, resolved by name. Each member
 // has the type of the function it is named after, so a prototype that does
@@ -65,4 +65,4 @@ struct OpensslLibrary {
 // return the same table. The error is a description of what failed.
 std::expected<const OpensslLibrary*, std::string> LoadOpenssl();
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -6,7 +6,7 @@
 #include "ldapclient/filter.h"
 #include "ldapclient/messages.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 std::expected<void, Error> PagedSearch(Session& session, std::string_view base, std::string_view filter,
                                        std::span<const std::string> attributes, const EntryCallback& onEntry) {
@@ -58,4 +58,4 @@ std::expected<void, Error> PagedSearch(Session& session, std::string_view base, 
   }
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

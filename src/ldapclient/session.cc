@@ -9,7 +9,7 @@
 #include "ldapclient/ber_listing.h"
 #include "ldapclient/messages.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -205,7 +205,7 @@ bool Session::Dispatch(std::optional<int64_t> waitingFor, bool* matched) {
   if (first == nullptr) return true;  // no elements: skipped
   std::optional<int64_t> id = ber::IntegerValue(*first);
   if (!id) {
-    tessarow::LogLine("ldap: received a message whose first element is not an integer message ID; closing");
+    base::LogLine("ldap: received a message whose first element is not an integer message ID; closing");
     CloseSession();
     return false;
   }
@@ -213,8 +213,8 @@ bool Session::Dispatch(std::optional<int64_t> waitingFor, bool* matched) {
     *matched = true;
     return true;
   }
-  tessarow::LogLine("Received unexpected message " + std::to_string(*id) + ", " + (closed_ ? "true" : "false"));
-  ber::ListElements(tree_, [](std::string_view line) { tessarow::PrintLine(line); });
+  base::LogLine("Received unexpected message " + std::to_string(*id) + ", " + (closed_ ? "true" : "false"));
+  ber::ListElements(tree_, [](std::string_view line) { base::PrintLine(line); });
   return true;
 }
 
@@ -231,4 +231,4 @@ void Session::CloseSession() {
   connection_->Close();
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -19,7 +19,7 @@
 #include "ldapclient/error.h"
 #include "ldapclient/receive_buffer.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 class Session {
  public:
@@ -90,4 +90,4 @@ class Session {
   SearchBuffers search_;
 };
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

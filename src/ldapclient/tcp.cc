@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -165,4 +165,4 @@ std::expected<UniqueFd, std::string> DialTcp(const HostPort& server, std::chrono
   return std::unexpected(last);
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -9,7 +9,7 @@
 
 #include "ldapclient/address.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 // Owns a file descriptor and closes it once.
 class UniqueFd {
@@ -34,4 +34,4 @@ class UniqueFd {
 // could be opened within `limit`.
 std::expected<UniqueFd, std::string> DialTcp(const HostPort& server, std::chrono::milliseconds limit);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -3,12 +3,12 @@
 #include "base/output.h"
 #include "ldap/group_members.h"
 
-namespace memberconnections {
+namespace tessarow::members {
 namespace {
 
-using ldapconnect::LdapMap;
-using ldapconnect::Session;
-using tessarow::PrintLine;
+using ldap::LdapMap;
+using ldap::Session;
+using base::PrintLine;
 
 constexpr std::string_view kNoEmail = "No email";
 constexpr std::string_view kEmptyAccount = "Empty account.";
@@ -48,16 +48,16 @@ void printName(std::string_view name, std::string_view email) {
 std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& session, bool showEmail) {
   static const std::vector<std::string> kGroupAttributes = {"cn", "member"};
   static const std::vector<std::string> kNameAndMail = {"name", "mail"};
-  std::string filter = "(&(objectClass=group)(cn=" + ldapconnect::EscapeFilterValue(prefix) + "*))";
-  LdapMap result = ldapconnect::LdapFindMap(filter, kGroupAttributes, session);
+  std::string filter = "(&(objectClass=group)(cn=" + ldap::EscapeFilterValue(prefix) + "*))";
+  LdapMap result = ldap::LdapFindMap(filter, kGroupAttributes, session);
 
   std::vector<LdapGroup> groups;
-  for (const ldapconnect::NamedEntry& found : ldapconnect::InNameOrder(result, "cn")) {
+  for (const ldap::NamedEntry& found : ldap::InNameOrder(result, "cn")) {
     LdapGroup group{.Role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .GroupMember = {}};
     PrintLine(group.Role + ": ");
-    ldapconnect::GroupMembers members = ldapconnect::LdapGroupMembers(found.dn, found.attributes, session);
+    ldap::GroupMembers members = ldap::LdapGroupMembers(found.dn, found.attributes, session);
     for (std::string_view member : members.values) {
-      std::vector<std::string> values = ldapconnect::LdapLookupName(member, session, kNameAndMail);
+      std::vector<std::string> values = ldap::LdapLookupName(member, session, kNameAndMail);
       if (values.empty()) {
         // Not a user under the search base (a nested group, a contact, a
         // dangling value): the DN itself stands for the name.
@@ -77,9 +77,9 @@ std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& sessio
 
 void ReturnAllMembers(std::string_view server, std::string_view user, std::string_view password,
                       std::string_view prefix, bool showEmail) {
-  Session& session = ldapconnect::Connect(server, user, password);
+  Session& session = ldap::Connect(server, user, password);
   if (prefix.empty()) return PrintLine(kEmptyAccount);
   if (searchAllMembers(prefix, session, showEmail).empty()) PrintLine(kNoGroups);
 }
 
-}  // namespace memberconnections
+}  // namespace tessarow::members

@@ -10,7 +10,7 @@
 
 #include "ldap/ldap_connections.h"
 
-namespace memberconnections {
+namespace tessarow::members {
 
 // Group prefixes as the command body forms them; both end in one space.
 inline constexpr std::string_view kAwsPrefix = "AWS SSO ";
@@ -30,7 +30,7 @@ void ReturnAllMembers(std::string_view server, std::string_view user, std::strin
 // The worker behind ReturnAllMembers: one member look-up per member value,
 // after the missing slices of a large group have been fetched
 // (ldap/group_members.h).
-std::vector<LdapGroup> searchAllMembers(std::string_view prefix, ldapconnect::Session& session, bool showEmail);
+std::vector<LdapGroup> searchAllMembers(std::string_view prefix, ldap::Session& session, bool showEmail);
 
 // Prints one member line: the display name, then ": " and `email` unless it
 // is empty.
@@ -43,4 +43,4 @@ std::string DisplayName(std::string_view name);
 // The cn with every occurrence of "<prefix> " removed.
 std::string RoleOf(std::string_view cn, std::string_view prefix);
 
-}  // namespace memberconnections
+}  // namespace tessarow::members

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 std::string_view TrimSpace(std::string_view text) {
@@ -144,4 +144,4 @@ std::string AbsoluteCleanPath(std::string_view path) {
   return CleanPath(joined);
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

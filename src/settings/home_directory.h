@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace settings {
+namespace tessarow::settings {
 
 // What the lookup starts from; tests give their own.
 struct HomeLookup {
@@ -37,4 +37,4 @@ std::string AbsoluteCleanPath(std::string_view path);
 // The lexical clean alone.
 std::string CleanPath(std::string_view path);
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -6,7 +6,7 @@
 #include "base/output.h"
 #include "settings/settings_file.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 Settings& TheSettings() {
   // Built on first use, so nothing runs before main.
@@ -53,8 +53,8 @@ std::string LookupSetting(const Settings& store, std::string_view key) {
 
 void InitConfig(std::string_view configFlagValue) {
   auto loaded = LoadSettings(TheSettings(), configFlagValue, CurrentHomeLookup());
-  if (!loaded) tessarow::ExitWithErrorReport(loaded.error());
-  if (*loaded) tessarow::WriteErr("Using config file: " + **loaded + "\n");
+  if (!loaded) base::ExitWithErrorReport(loaded.error());
+  if (*loaded) base::WriteErr("Using config file: " + **loaded + "\n");
 }
 
 std::string GetSetting(std::string_view key) { return LookupSetting(TheSettings(), key); }
@@ -62,10 +62,10 @@ std::string GetSetting(std::string_view key) { return LookupSetting(TheSettings(
 std::optional<Credentials> readCredentials() {
   Credentials credentials{GetSetting("ldapuser"), GetSetting("ldappass"), GetSetting("ldapserv")};
   if (credentials.user.empty() || credentials.password.empty() || credentials.server.empty()) {
-    tessarow::PrintLine("Please configure your credentials with the configure command");
+    base::PrintLine("Please configure your credentials with the configure command");
     return std::nullopt;
   }
   return credentials;
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -10,7 +10,7 @@
 #include "settings/home_directory.h"
 #include "settings/value.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 // Finds and reads the settings file named by the `config` flag's value (an
 // empty value searches the home directory for ".tessarow.<ext>") and switches
@@ -55,4 +55,4 @@ std::expected<std::optional<std::string>, std::string> LoadSettings(Settings& st
 // The lookup of GetSetting on a given store.
 std::string LookupSetting(const Settings& store, std::string_view key);
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 // One supported extension and its reader.
@@ -108,4 +108,4 @@ ReadResult ReadSettingsFile(const std::string& path) {
   return reader(*bytes);
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

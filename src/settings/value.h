@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace settings {
+namespace tessarow::settings {
 
 struct Value;
 struct Mapping;
@@ -76,4 +76,4 @@ std::string FormatFloat(double number);
 std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);
 
-}  // namespace settings
+}  // namespace tessarow::settings

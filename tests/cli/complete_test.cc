@@ -11,6 +11,8 @@
 #include "cli/help_command.h"
 #include "test_tree.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 struct AnswerCase {

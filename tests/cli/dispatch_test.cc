@@ -11,6 +11,8 @@
 #include "cli/initializers.h"
 #include "test_tree.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 void CountRun() { ++cli_test::initializerRuns; }

@@ -8,6 +8,8 @@
 #include "cli/suggest.h"
 #include "test_tree.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 struct SearchCase {

@@ -8,6 +8,8 @@
 #include "cli/command.h"
 #include "cli/complete.h"
 
+namespace cli = tessarow::cli;
+
 namespace cli_test {
 
 // Records what ran: the bodies append "<name> <args...>" and the initializer

@@ -5,6 +5,8 @@
 #include "cli/run.h"
 #include "test_tree.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 TEST(HelpText, RootWithChildrenAndFlags) {

@@ -13,6 +13,8 @@
 
 #include "settings/settings.h"
 
+namespace settings = tessarow::settings;
+
 namespace settings_readback {
 
 // Expects GetSetting(key) to give exactly `value` for every pair, after

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+namespace ldapclient = tessarow::ldapclient;
+namespace ldap = tessarow::ldap;
+
 namespace {
 
 using ldapclient::AttributeView;
@@ -21,16 +24,16 @@ struct Received {
   std::vector<std::string_view> values;
 };
 
-void Add(ldapconnect::LdapMap& map, std::string_view dn, const std::vector<Received>& attributes) {
+void Add(ldap::LdapMap& map, std::string_view dn, const std::vector<Received>& attributes) {
   std::vector<AttributeView> views;
   for (const Received& attribute : attributes) views.push_back({attribute.name, attribute.values});
   map.Add(EntryView{dn, views});
 }
 
-Texts Strings(ldapconnect::Values values) { return Texts(values.begin(), values.end()); }
+Texts Strings(ldap::Values values) { return Texts(values.begin(), values.end()); }
 
 TEST(LdapMap, MergesRepeatedDnsAndNamesInArrivalOrder) {
-  ldapconnect::LdapMap map;
+  ldap::LdapMap map;
   Add(map, "CN=a", {{"member", {"m1"}}, {"cn", {"a"}}, {"member", {"m2", ""}}});
   Add(map, "CN=none", {{"cn", {}}});
   Add(map, "CN=b", {{"cn", {"b"}}});
@@ -43,7 +46,7 @@ TEST(LdapMap, MergesRepeatedDnsAndNamesInArrivalOrder) {
   for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
   EXPECT_EQ(dns, (Texts{"CN=a", "CN=b"}));
 
-  ldapconnect::AttributeMap a = map.at("CN=a");
+  ldap::AttributeMap a = map.at("CN=a");
   std::vector<std::string> names;
   for (const auto& [name, values] : a) names.emplace_back(name);
   EXPECT_EQ(names, (Texts{"member", "cn", "member;range=0-1"}));
@@ -57,7 +60,7 @@ TEST(LdapMap, MergesRepeatedDnsAndNamesInArrivalOrder) {
 TEST(LdapMap, HoldsManyEntriesAndLargeValues) {
   // Enough entries to grow the index several times, and values longer than a
   // block of the arena as well as a length that needs three octets.
-  ldapconnect::LdapMap map;
+  ldap::LdapMap map;
   std::string big(200000, 'x');
   std::string medium(20000, 'y');
   for (int i = 0; i < 3000; ++i) {
@@ -75,7 +78,7 @@ TEST(LdapMap, HoldsManyEntriesAndLargeValues) {
     ASSERT_TRUE(map.Contains(dn)) << dn;
     EXPECT_EQ(Strings(map.at(dn).Find("member")).back(), "CN=member " + std::to_string(i));
   }
-  ldapconnect::AttributeMap special = map.at("CN=group 1234,DC=example");
+  ldap::AttributeMap special = map.at("CN=group 1234,DC=example");
   EXPECT_EQ(special.Find("cn").front(), big);
   EXPECT_EQ(Strings(special.Find("member")), (Texts{medium, "CN=member 1234"}));
 }
@@ -84,7 +87,7 @@ TEST(LdapMap, InNameOrderSortsByFirstValueThenDn) {
   // Names sharing a long beginning, names that end inside the part compared
   // as a number, a byte above 0x7F, equal names, and an entry without the
   // attribute (ordered by its DN).
-  ldapconnect::LdapMap map;
+  ldap::LdapMap map;
   Add(map, "CN=5", {{"cn", {"AWS SSO 123456789012 ReadOnly"}}});
   Add(map, "CN=4", {{"cn", {"AWS SSO 123456789012 Admin", "Z"}}});
   Add(map, "CN=3", {{"cn", {"AWS SSO 1234"}}});
@@ -94,11 +97,11 @@ TEST(LdapMap, InNameOrderSortsByFirstValueThenDn) {
   Add(map, "CN=0", {{"cn", {"AWS SSO 123"}}});
 
   std::vector<std::string> order;
-  for (const ldapconnect::NamedEntry& entry : ldapconnect::InNameOrder(map, "cn")) {
+  for (const ldap::NamedEntry& entry : ldap::InNameOrder(map, "cn")) {
     order.push_back(std::string(entry.dn) + (entry.named() ? "" : " (unnamed)"));
   }
   EXPECT_EQ(order, (Texts{"AWS SSO 12 (unnamed)", "CN=0", "CN=2", "CN=3", "CN=4", "CN=5", "CN=1"}));
-  EXPECT_TRUE(ldapconnect::InNameOrder(ldapconnect::LdapMap(), "cn").empty());
+  EXPECT_TRUE(ldap::InNameOrder(ldap::LdapMap(), "cn").empty());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "base/output.h"
 #include "ldap/ldap_connections.h"
 
+namespace ldap = tessarow::ldap;
+
 namespace {
 
 std::vector<std::string> SplitAttributes(const std::string& list) {
@@ -26,7 +28,7 @@ std::vector<std::string> SplitAttributes(const std::string& list) {
 }
 
 void PrintValues(const std::vector<std::string>& values) {
-  for (const std::string& value : values) tessarow::PrintLine("value " + value);
+  for (const std::string& value : values) tessarow::base::PrintLine("value " + value);
 }
 
 }  // namespace
@@ -36,37 +38,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SERVER USER PASSWORD [OPERATION ARGUMENTS]...\n", argv[0]);
     return 2;
   }
-  ldapconnect::Session& session = ldapconnect::Connect(argv[1], argv[2], argv[3]);
-  tessarow::PrintLine("connected");
+  ldap::Session& session = ldap::Connect(argv[1], argv[2], argv[3]);
+  tessarow::base::PrintLine("connected");
   for (int i = 4; i < argc;) {
     std::string op = argv[i];
     auto argument = [&](int n) { return i + n < argc ? std::string(argv[i + n]) : std::string(); };
     if (op == "find") {
-      PrintValues(ldapconnect::LdapFind(argument(1), SplitAttributes(argument(2)), session));
+      PrintValues(ldap::LdapFind(argument(1), SplitAttributes(argument(2)), session));
       i += 3;
     } else if (op == "map") {
-      ldapconnect::LdapMap map = ldapconnect::LdapFindMap(argument(1), SplitAttributes(argument(2)), session);
+      ldap::LdapMap map = ldap::LdapFindMap(argument(1), SplitAttributes(argument(2)), session);
       std::vector<std::string> dns;
       for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
       std::sort(dns.begin(), dns.end());
       for (const std::string& dn : dns) {
-        tessarow::PrintLine("dn " + dn);
-        const ldapconnect::AttributeMap& attributes = map.at(dn);
+        tessarow::base::PrintLine("dn " + dn);
+        const ldap::AttributeMap& attributes = map.at(dn);
         std::vector<std::string> names;
         for (const auto& [name, values] : attributes) names.emplace_back(name);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
           std::string line = "  " + name + ":";
           for (std::string_view value : attributes.at(name)) line += " [" + std::string(value) + "]";
-          tessarow::PrintLine(line);
+          tessarow::base::PrintLine(line);
         }
       }
       i += 3;
     } else if (op == "user") {
-      tessarow::PrintLine("user " + ldapconnect::LdapLookupUser(argument(1), session));
+      tessarow::base::PrintLine("user " + ldap::LdapLookupUser(argument(1), session));
       i += 2;
     } else if (op == "name") {
-      PrintValues(ldapconnect::LdapLookupName(argument(1), session, SplitAttributes(argument(2))));
+      PrintValues(ldap::LdapLookupName(argument(1), session, SplitAttributes(argument(2))));
       i += 3;
     } else {
       std::fprintf(stderr, "unknown operation %s\n", op.c_str());

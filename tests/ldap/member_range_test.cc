@@ -7,9 +7,11 @@
 #include <optional>
 #include <string_view>
 
+namespace ldap = tessarow::ldap;
+
 namespace {
 
-using ldapconnect::MemberRange;
+using ldap::MemberRange;
 
 struct RangeCase {
   std::string_view name;
@@ -45,7 +47,7 @@ TEST(MemberRange, ParsesOnlyWellFormedRanges) {
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<MemberRange> range = ldapconnect::ParseMemberRange(c.name);
+    std::optional<MemberRange> range = ldap::ParseMemberRange(c.name);
     ASSERT_EQ(range.has_value(), c.range.has_value());
     if (!range) continue;
     EXPECT_EQ(range->low, c.range->low);

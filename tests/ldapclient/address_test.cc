@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
 
 TEST(Address, SplitsAtTheLastColonAndUnbracketsIpv6) {
@@ -57,4 +57,4 @@ TEST(Address, LiteralsAndNames) {
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

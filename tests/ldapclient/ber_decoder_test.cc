@@ -6,7 +6,7 @@
 
 #include "ldapclient/test_bytes.h"
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 namespace {
 
 using test_bytes::Bytes;
@@ -212,4 +212,4 @@ TEST(BerDecoder, IntegerValues) {
 }
 
 }  // namespace
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

@@ -4,7 +4,7 @@
 
 #include "ldapclient/test_bytes.h"
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 namespace {
 
 TEST(BerListing, OneLinePerElementIndentedByDepth) {
@@ -28,4 +28,4 @@ TEST(BerListing, OneLinePerElementIndentedByDepth) {
 }
 
 }  // namespace
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
 
 TEST(ResultCodes, AllFortyFiveNames) {
@@ -75,4 +75,4 @@ TEST(ResultCodes, ErrorTexts) {
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

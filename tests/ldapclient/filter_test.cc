@@ -4,7 +4,7 @@
 
 #include "ldapclient/test_bytes.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
 
 using test_bytes::Bytes;
@@ -105,4 +105,4 @@ TEST(Filter, EscapingMakesOutsideValuesLiteral) {
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -5,7 +5,7 @@
 #include "ldapclient/filter.h"
 #include "ldapclient/test_bytes.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
 
 using test_bytes::Bytes;
@@ -132,4 +132,4 @@ TEST(Messages, PagedCookieIsFoundAmongTheResponseControls) {
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -7,7 +7,7 @@
 
 #include "ldapclient/session.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
 
 // A listener whose queue is full: the kernel drops further connection
@@ -48,4 +48,4 @@ TEST(Tcp, NamesResolveWithinTheLimit) {
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

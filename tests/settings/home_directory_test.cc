@@ -9,7 +9,7 @@
 #include "scoped_env.h"
 #include "support/process.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 using settings_test::ScopedEnv;
@@ -85,4 +85,4 @@ TEST(CaptureOutput, StandardInputAndErrorOnTheNullDevice) {
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -7,7 +7,7 @@
 #include "scoped_env.h"
 #include "support/process.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 using settings_test::ScopedEnv;
@@ -161,4 +161,4 @@ TEST(InitConfig, HomeDirectoryFailureEndsTheProcess) {
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 TEST(FormatFloat, ShortestRoundTripWithoutExponent) {
@@ -76,4 +76,4 @@ TEST(FindEntry, LowerCasedKeysAndDottedPaths) {
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings
