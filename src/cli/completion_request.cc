@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/output.h"
+#include "base/unique_fd.h"
 #include "cli/directive.h"
 #include "cli/write.h"
 
@@ -35,10 +36,8 @@ std::string_view Printed(std::string_view candidate, bool descriptions) {
 void AppendToDebugFile(std::string_view line) {
   const char* path = std::getenv("BASH_COMP_DEBUG_FILE");
   if (path == nullptr || *path == '\0') return;
-  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  base::WriteAll(fd, line);
-  ::close(fd);
+  const base::UniqueFd file(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (file) base::WriteAll(file.get(), line);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_fd.h"
+
 namespace tessarow::cmd {
 
 // One replacement of one file, from the check before the first line to the
@@ -38,12 +40,12 @@ class SettingsFileWriter {
   const std::string& temporary() const { return temporary_; }
 
  private:
-  SettingsFileWriter(std::string target, std::string temporary, int fd)
-      : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
+  SettingsFileWriter(std::string target, std::string temporary, base::UniqueFd file)
+      : target_(std::move(target)), temporary_(std::move(temporary)), file_(std::move(file)) {}
 
   std::string target_;     // the file that is replaced, links followed
   std::string temporary_;  // empty once committed or discarded
-  int fd_ = -1;
+  base::UniqueFd file_;  // the temporary file, open until committed or discarded
   std::string firstError_;
 };
 

@@ -1,6 +1,6 @@
 #include "cmd/yaml_scalar.h"
 
-#include "cli/utf8.h"
+#include "base/utf8.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -14,7 +14,7 @@ bool NeedsUnicodeEscape(char32_t c) {
 
 bool IsValidUtf8(std::string_view text) {
   while (!text.empty()) {
-    cli::Rune rune = cli::DecodeRune(text);
+    base::Rune rune = base::DecodeRune(text);
     if (!rune.valid) return false;
     text.remove_prefix(rune.width);
   }
@@ -27,7 +27,7 @@ std::string QuoteYamlScalar(std::string_view text) {
   out.reserve(text.size() + 2);
   out.push_back('"');
   while (!text.empty()) {
-    cli::Rune rune = cli::DecodeRune(text);
+    base::Rune rune = base::DecodeRune(text);
     char32_t c = rune.value;
     if (rune.valid && (c == '\\' || c == '"')) {
       out.push_back('\\');

@@ -161,7 +161,7 @@ struct Connection::Tls {
   std::optional<std::string> failed;  // a read failure met after data was handed out
 };
 
-Connection::Connection(UniqueFd socket) : socket_(std::move(socket)) {}
+Connection::Connection(base::UniqueFd socket) : socket_(std::move(socket)) {}
 
 Connection::~Connection() = default;
 

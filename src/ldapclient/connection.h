@@ -22,7 +22,7 @@ struct ReadResult {
 
 class Connection {
  public:
-  explicit Connection(UniqueFd socket);
+  explicit Connection(base::UniqueFd socket);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -48,7 +48,7 @@ class Connection {
   struct Tls;
   std::expected<ReadResult, std::string> ReadTls(std::span<char> into, bool wait);
 
-  UniqueFd socket_;
+  base::UniqueFd socket_;
   std::unique_ptr<Tls> tls_;
 };
 

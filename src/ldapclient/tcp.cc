@@ -100,8 +100,8 @@ std::expected<AddrinfoList, std::string> Resolve(const HostPort& server, Clock::
 }
 
 // Connects to one address within `limit`; errno-style description on failure.
-std::expected<UniqueFd, std::string> ConnectOne(const addrinfo& address, std::chrono::milliseconds limit) {
-  UniqueFd fd(socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
+std::expected<base::UniqueFd, std::string> ConnectOne(const addrinfo& address, std::chrono::milliseconds limit) {
+  base::UniqueFd fd(socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
   if (!fd) return std::unexpected(std::string(std::strerror(errno)));
   if (connect(fd.get(), address.ai_addr, address.ai_addrlen) != 0) {
     if (errno != EINPROGRESS) return std::unexpected(std::string(std::strerror(errno)));
@@ -128,20 +128,7 @@ std::expected<UniqueFd, std::string> ConnectOne(const addrinfo& address, std::ch
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-void UniqueFd::Reset() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
-std::expected<UniqueFd, std::string> DialTcp(const HostPort& server, std::chrono::milliseconds limit) {
+std::expected<base::UniqueFd, std::string> DialTcp(const HostPort& server, std::chrono::milliseconds limit) {
   auto deadline = Clock::now() + limit;
   auto addresses = Resolve(server, deadline);
   if (!addresses) return std::unexpected(addresses.error());

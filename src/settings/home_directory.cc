@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/unique_fd.h"
+
 extern char** environ;
 
 namespace tessarow::settings {
@@ -22,15 +24,6 @@ std::string_view TrimSpace(std::string_view text) {
   size_t last = text.find_last_not_of(kSpace);
   return text.substr(first, last - first + 1);
 }
-
-// Owns a descriptor pair from pipe2().
-struct Pipe {
-  int fds[2] = {-1, -1};
-  ~Pipe() {
-    for (int fd : fds)
-      if (fd >= 0) close(fd);
-  }
-};
 
 // Owns posix_spawn file actions.
 struct SpawnActions {
@@ -49,11 +42,13 @@ HomeLookup CurrentHomeLookup() {
 }
 
 std::expected<std::string, std::string> CaptureOutput(const std::vector<std::string>& argv) {
-  Pipe output;
-  if (pipe2(output.fds, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));
+  base::UniqueFd reading(fds[0]);
+  base::UniqueFd writing(fds[1]);
   SpawnActions spawn;
   posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&spawn.actions, output.fds[1], 1);
+  posix_spawn_file_actions_adddup2(&spawn.actions, writing.get(), 1);
   posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0);
 
   std::vector<char*> args;
@@ -61,14 +56,14 @@ std::expected<std::string, std::string> CaptureOutput(const std::vector<std::str
   args.push_back(nullptr);
   pid_t pid;
   int rc = posix_spawnp(&pid, args[0], &spawn.actions, nullptr, args.data(), environ);
-  close(output.fds[1]);
-  output.fds[1] = -1;
+  // Only the child writes now: the end of its output is the end of the pipe.
+  writing.Reset();
   if (rc != 0) return std::unexpected(argv[0] + ": " + std::strerror(rc));
 
   std::string text;
   char buffer[4096];
   while (true) {
-    ssize_t got = read(output.fds[0], buffer, sizeof buffer);
+    ssize_t got = read(reading.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     text.append(buffer, static_cast<size_t>(got));

@@ -10,6 +10,8 @@
 namespace tessarow::ldapclient {
 namespace {
 
+using base::UniqueFd;
+
 // A listener whose queue is full: the kernel drops further connection
 // attempts, so a client waits until its time limit.
 TEST(Tcp, ConnectionAttemptsStopAtTheTimeLimit) {

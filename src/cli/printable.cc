@@ -1,4 +1,4 @@
-#include "cli/utf8.h"
+#include "cli/printable.h"
 
 #include <algorithm>
 #include <array>

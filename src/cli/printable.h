@@ -1,13 +1,7 @@
-// The printable-character test used when quoting text, with the UTF-8
-// decoding it goes with.
+// The printable-character test used when quoting text.
 #pragma once
 
-#include "base/utf8.h"
-
 namespace tessarow::cli {
-
-using base::DecodeRune;
-using base::Rune;
 
 // Whether `rune` can be shown as it is: letters, marks, numbers, punctuation,
 // symbols and the ASCII space; not controls, format characters, separators
