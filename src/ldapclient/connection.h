@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "ldapclient/tcp.h"
+#include "base/unique_fd.h"
+#include "ldapclient/error.h"
 
 namespace tessarow::ldapclient {
 
@@ -29,24 +30,24 @@ class Connection {
 
   // Places what has arrived into `into`. With `wait`, blocks until at least
   // one byte or the end of the stream; without, returns size 0 when nothing
-  // is there yet. Errors are descriptions.
-  std::expected<ReadResult, std::string> Read(std::span<char> into, bool wait);
+  // is there yet. A failure is a plain error: the system's description.
+  std::expected<ReadResult, Error> Read(std::span<char> into, bool wait);
 
   // Sends all of `bytes` (inside TLS once it is active).
-  std::expected<void, std::string> Write(std::string_view bytes);
+  std::expected<void, Error> Write(std::string_view bytes);
 
   // Runs the TLS client handshake over the socket, verifying the chain
   // against the default trust store and the certificate against `host` (a
   // name, or an address literal). `received` holds bytes already read from
   // the socket past the last plain message; TLS reads them first.
-  std::expected<void, std::string> StartTls(const std::string& host, std::string_view received);
+  std::expected<void, Error> StartTls(const std::string& host, std::string_view received);
 
   bool tls() const;
   void Close();
 
  private:
   struct Tls;
-  std::expected<ReadResult, std::string> ReadTls(std::span<char> into, bool wait);
+  std::expected<ReadResult, Error> ReadTls(std::span<char> into, bool wait);
 
   base::UniqueFd socket_;
   std::unique_ptr<Tls> tls_;

@@ -31,7 +31,7 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 // Filters the tool builds nest two levels; this only stops runaway input.
 constexpr int kMaxFilterDepth = 256;
 
-Error CompileError(std::string cause) { return DirectoryError(kFilterCompileError, std::move(cause)); }
+Error CompileError(std::string cause) { return Error::FilterCompile(std::move(cause)); }
 
 int HexValue(char32_t c) {
   if (c >= '0' && c <= '9') return static_cast<int>(c - '0');

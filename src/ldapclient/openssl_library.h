@@ -9,7 +9,8 @@
 #include <openssl/x509_vfy.h>
 
 #include <expected>
-#include <string>
+
+#include "ldapclient/error.h"
 
 namespace tessarow::ldapclient {
 
@@ -62,7 +63,7 @@ struct OpensslLibrary {
 };
 
 // Loads the library once per process and resolves every function; later calls
-// return the same table. The error is a description of what failed.
-std::expected<const OpensslLibrary*, std::string> LoadOpenssl();
+// return the same table. The error is a plain description of what failed.
+std::expected<const OpensslLibrary*, Error> LoadOpenssl();
 
 }  // namespace tessarow::ldapclient

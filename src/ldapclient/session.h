@@ -39,9 +39,9 @@ class Session {
   // time until the caller finishes it.
   int64_t TakeMessageId() { return nextMessageId_++; }
   std::expected<void, Error> Send(int64_t messageId, std::string_view message);
-  // The next response carrying `messageId`; the tree (root: the LDAPMessage)
-  // stays valid until the next call on this session.
-  std::expected<const ber::Tree*, Error> Receive(int64_t messageId);
+  // The next response carrying `messageId` (the LDAPMessage); it views the
+  // received bytes and stays valid until the next call on this session.
+  std::expected<ber::Element, Error> Receive(int64_t messageId);
   void Finish(int64_t messageId);
 
   // A buffer to build requests in, reused so each request costs no allocation.
@@ -57,6 +57,8 @@ class Session {
   // What reading the next message produced.
   enum class Next { kMessage, kNothingYet, kFailed };
   Next ReadMessage(bool wait);
+  // Takes the whole message at the front of what has arrived, if it is whole.
+  std::expected<size_t, Error> DecodeBuffered();
   void ReadFailed(std::string_view description);
   // Handles a message no request waits for; false when it closed the session.
   bool Dispatch(std::optional<int64_t> waitingFor, bool* matched);
@@ -85,7 +87,7 @@ class Session {
   size_t handedOut_ = 0;
   size_t needed_ = 0;            // bytes the message at start_ needs before decoding is tried again
   bool neededDeclared_ = false;  // needed_ is the message's declared size
-  ber::Tree tree_;
+  ber::Element message_;         // the message last handed out
   std::string request_;
   SearchBuffers search_;
 };

@@ -8,11 +8,12 @@
 
 #include "base/unique_fd.h"
 #include "ldapclient/address.h"
+#include "ldapclient/error.h"
 
 namespace tessarow::ldapclient {
 
-// A blocking, connected TCP socket to `server`, or a description of why none
-// could be opened within `limit`.
-std::expected<base::UniqueFd, std::string> DialTcp(const HostPort& server, std::chrono::milliseconds limit);
+// A blocking, connected TCP socket to `server`, or a network error (code 200)
+// that describes why none could be opened within `limit`.
+std::expected<base::UniqueFd, Error> DialTcp(const HostPort& server, std::chrono::milliseconds limit);
 
 }  // namespace tessarow::ldapclient

@@ -46,7 +46,7 @@ TEST(Tcp, NamesResolveWithinTheLimit) {
   // "localhost" may list ::1 first, where nothing listens: the next address is
   // tried within the same limit.
   auto socket = DialTcp(HostPort{"localhost", std::to_string(ntohs(address.sin_port))}, std::chrono::seconds(10));
-  ASSERT_TRUE(socket) << socket.error();
+  ASSERT_TRUE(socket) << socket.error().Text();
 }
 
 }  // namespace
