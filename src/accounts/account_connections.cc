@@ -6,9 +6,10 @@
 namespace tessarow::accounts {
 namespace {
 
+using base::PrintLine;
+using ldap::DirectoryError;
 using ldap::LdapMap;
 using ldap::Session;
-using base::PrintLine;
 
 constexpr std::string_view kRoleLabel = "Account, Role: ";
 constexpr std::string_view kEmptyInput = "Empty Input";
@@ -23,7 +24,7 @@ std::string EntryLine(const ldap::NamedEntry& entry, std::string_view prefix) {
 }
 
 // (&(objectClass=group)(cn=<prefix>*)) with the prefix escaped.
-LdapMap FindGroups(std::string_view prefix, Session& session) {
+std::expected<LdapMap, DirectoryError> FindGroups(std::string_view prefix, Session& session) {
   static const std::vector<std::string> kAttributes = {"cn", "member"};
   std::string filter = "(&(objectClass=group)(cn=" + ldap::EscapeFilterValue(prefix) + "*))";
   return ldap::LdapFindMap(filter, kAttributes, session);
@@ -60,12 +61,16 @@ std::string MemberOfLine(std::string_view component) {
   return line;
 }
 
-FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, Session& session) {
-  FoundTexts found{FindGroups(prefix, session), {}};
+std::expected<FoundTexts, DirectoryError> searchPrefUserAccounts(std::string_view dn, std::string_view prefix,
+                                                                Session& session) {
+  auto groups = FindGroups(prefix, session);
+  if (!groups) return std::unexpected(std::move(groups.error()));
+  FoundTexts found{std::move(*groups), {}};
   PrintLine(std::string(prefix) + " accounts under this user: ");
   for (const ldap::NamedEntry& group : ldap::InNameOrder(found.result, "cn")) {
-    ldap::GroupMembers members = ldap::LdapGroupMembers(group.dn, group.attributes, session);
-    for (std::string_view member : members.values) {
+    auto members = ldap::LdapGroupMembers(group.dn, group.attributes, session);
+    if (!members) return std::unexpected(std::move(members.error()));
+    for (std::string_view member : members->values) {
       if (member != dn) continue;
       found.texts.push_back(group.name);
       PrintLine(EntryLine(group, prefix));
@@ -74,10 +79,12 @@ FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, 
   return found;
 }
 
-FoundTexts searchAllUserAccounts(std::string_view dn, Session& session) {
+std::expected<FoundTexts, DirectoryError> searchAllUserAccounts(std::string_view dn, Session& session) {
   static const std::vector<std::string> kAttributes = {"cn", "memberOf"};
   std::string filter = "(&(objectClass=user)(distinguishedName=" + ldap::EscapeFilterValue(dn) + "))";
-  FoundTexts found{ldap::LdapFindMap(filter, kAttributes, session), {}};
+  auto person = ldap::LdapFindMap(filter, kAttributes, session);
+  if (!person) return std::unexpected(std::move(person.error()));
+  FoundTexts found{std::move(*person), {}};
   PrintLine(kAllUserHeader);
   for (const ldap::NamedEntry& person : ldap::InNameOrder(found.result, "cn")) {
     for (std::string_view group : person.attributes.Find("memberOf")) {
@@ -89,8 +96,10 @@ FoundTexts searchAllUserAccounts(std::string_view dn, Session& session) {
   return found;
 }
 
-FoundTexts searchAllAccounts(std::string_view prefix, Session& session) {
-  FoundTexts found{FindGroups(prefix, session), {}};
+std::expected<FoundTexts, DirectoryError> searchAllAccounts(std::string_view prefix, Session& session) {
+  auto result = FindGroups(prefix, session);
+  if (!result) return std::unexpected(std::move(result.error()));
+  FoundTexts found{std::move(*result), {}};
   PrintLine("All " + std::string(prefix) + " accounts. ");
   std::vector<ldap::NamedEntry> groups = ldap::InNameOrder(found.result, "cn");
   found.texts.reserve(groups.size());
@@ -101,29 +110,61 @@ FoundTexts searchAllAccounts(std::string_view prefix, Session& session) {
   return found;
 }
 
-void ReturnPrefUserAccounts(std::string_view server, std::string_view user, std::string_view password,
-                            std::string_view prefix, std::string_view email) {
-  Session& session = ldap::Connect(server, user, password);
-  if (prefix.empty() || email.empty()) return PrintLine(kEmptyInput);
-  std::string dn = ldap::LdapLookupUser(email, session);
-  if (dn.empty()) return PrintLine(kNotValidEmail);
-  if (searchPrefUserAccounts(dn, prefix, session).empty()) PrintLine(kNoPrefixAccounts);
+std::expected<void, DirectoryError> ReturnPrefUserAccounts(std::string_view server, std::string_view user,
+                                                           std::string_view password, std::string_view prefix,
+                                                           std::string_view email, ldap::Notices& notices) {
+  auto session = ldap::Connect(server, user, password, notices);
+  if (!session) return std::unexpected(std::move(session.error()));
+  if (prefix.empty() || email.empty()) {
+    PrintLine(kEmptyInput);
+    return {};
+  }
+  auto dn = ldap::LdapLookupUser(email, **session);
+  if (!dn) return std::unexpected(std::move(dn.error()));
+  if (dn->empty()) {
+    PrintLine(kNotValidEmail);
+    return {};
+  }
+  auto found = searchPrefUserAccounts(*dn, prefix, **session);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (found->empty()) PrintLine(kNoPrefixAccounts);
+  return {};
 }
 
-void ReturnAllUserAccounts(std::string_view server, std::string_view user, std::string_view password,
-                           std::string_view email) {
-  Session& session = ldap::Connect(server, user, password);
-  if (email.empty()) return PrintLine(kEmptyInput);
-  std::string dn = ldap::LdapLookupUser(email, session);
-  if (dn.empty()) return PrintLine(kNotValidEmail);
-  if (searchAllUserAccounts(dn, session).empty()) PrintLine(kNoGroups);
+std::expected<void, DirectoryError> ReturnAllUserAccounts(std::string_view server, std::string_view user,
+                                                          std::string_view password, std::string_view email,
+                                                          ldap::Notices& notices) {
+  auto session = ldap::Connect(server, user, password, notices);
+  if (!session) return std::unexpected(std::move(session.error()));
+  if (email.empty()) {
+    PrintLine(kEmptyInput);
+    return {};
+  }
+  auto dn = ldap::LdapLookupUser(email, **session);
+  if (!dn) return std::unexpected(std::move(dn.error()));
+  if (dn->empty()) {
+    PrintLine(kNotValidEmail);
+    return {};
+  }
+  auto found = searchAllUserAccounts(*dn, **session);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (found->empty()) PrintLine(kNoGroups);
+  return {};
 }
 
-void ReturnAllAccounts(std::string_view server, std::string_view user, std::string_view password,
-                       std::string_view prefix) {
-  Session& session = ldap::Connect(server, user, password);
-  if (prefix.empty()) return PrintLine(kEmptyInput);
-  if (searchAllAccounts(prefix, session).empty()) PrintLine(kNoGroups);
+std::expected<void, DirectoryError> ReturnAllAccounts(std::string_view server, std::string_view user,
+                                                      std::string_view password, std::string_view prefix,
+                                                      ldap::Notices& notices) {
+  auto session = ldap::Connect(server, user, password, notices);
+  if (!session) return std::unexpected(std::move(session.error()));
+  if (prefix.empty()) {
+    PrintLine(kEmptyInput);
+    return {};
+  }
+  auto found = searchAllAccounts(prefix, **session);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (found->empty()) PrintLine(kNoGroups);
+  return {};
 }
 
 }  // namespace tessarow::accounts

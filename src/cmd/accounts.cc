@@ -2,6 +2,7 @@
 
 #include "accounts/account_connections.h"
 #include "base/output.h"
+#include "cmd/directory_notices.h"
 #include "settings/settings.h"
 
 namespace tessarow::cmd {
@@ -15,14 +16,17 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   const bool aws = command.GetBool("aws");
   const bool divvy = command.GetBool("divvy");
 
+  ldap::Notices& notices = TerminalNotices();
   base::PrintLine("");
   if (!email.empty()) {
-    if (aws) accounts::ReturnPrefUserAccounts(server, user, password, accounts::kAwsPrefix, email);
-    if (divvy) accounts::ReturnPrefUserAccounts(server, user, password, accounts::kDivvyPrefix, email);
-    if (!aws && !divvy) accounts::ReturnAllUserAccounts(server, user, password, email);
+    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, accounts::kAwsPrefix, email, notices));
+    if (divvy) {
+      ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, accounts::kDivvyPrefix, email, notices));
+    }
+    if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(server, user, password, email, notices));
   } else {
-    if (aws) accounts::ReturnAllAccounts(server, user, password, accounts::kAwsPrefix);
-    if (divvy) accounts::ReturnAllAccounts(server, user, password, accounts::kDivvyPrefix);
+    if (aws) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, accounts::kAwsPrefix, notices));
+    if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, accounts::kDivvyPrefix, notices));
     if (!aws && !divvy) {
       base::PrintLine("Please input a flag. You can run tessarow accounts -h for all valid flags. ");
     }

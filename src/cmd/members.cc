@@ -1,6 +1,7 @@
 #include "cmd/commands.h"
 
 #include "base/output.h"
+#include "cmd/directory_notices.h"
 #include "members/member_connections.h"
 #include "settings/settings.h"
 
@@ -15,12 +16,13 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   const bool showEmail = command.GetBool("email");
   const bool divvy = command.GetBool("divvy");
 
+  ldap::Notices& notices = TerminalNotices();
   base::PrintLine("");
   if (!account.empty()) {
     std::string prefix = std::string(members::kAwsPrefix) + account;
-    members::ReturnAllMembers(server, user, password, prefix, showEmail);
+    ExitOnFailure(members::ReturnAllMembers(server, user, password, prefix, showEmail, notices));
   }
-  if (divvy) members::ReturnAllMembers(server, user, password, members::kDivvyPrefix, showEmail);
+  if (divvy) ExitOnFailure(members::ReturnAllMembers(server, user, password, members::kDivvyPrefix, showEmail, notices));
   if (account.empty() && !divvy) {
     base::PrintLine("Please input an account flag. You can run tessarow members -h for all valid flags.");
   }

@@ -60,7 +60,8 @@ std::optional<MemberRange> ParseMemberRange(std::string_view name) {
   return MemberRange{.low = *low, .high = *high, .last = false};
 }
 
-GroupMembers LdapGroupMembers(std::string_view dn, const AttributeMap& attributes, Session& session) {
+std::expected<GroupMembers, DirectoryError> LdapGroupMembers(std::string_view dn, const AttributeMap& attributes,
+                                                             Session& session) {
   GroupMembers members;
   Values plain = attributes.Find("member");
   members.values.assign(plain.begin(), plain.end());
@@ -73,7 +74,9 @@ GroupMembers LdapGroupMembers(std::string_view dn, const AttributeMap& attribute
   std::string filter = "(&(objectClass=group)(distinguishedName=" + EscapeFilterValue(dn) + "))";
   while (next) {
     const std::string wanted[] = {std::string(kMemberRangeName) + std::to_string(*next) + "-*"};
-    const LdapMap& reply = members.replies.emplace_back(LdapFindMap(filter, wanted, session));
+    auto found = LdapFindMap(filter, wanted, session);
+    if (!found) return std::unexpected(std::move(found.error()));
+    const LdapMap& reply = members.replies.emplace_back(std::move(*found));
     SliceReader slices(members.values);
     for (Entry entry : reply) slices.Take(entry.attributes);
     next = slices.Next(*next);

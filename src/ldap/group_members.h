@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,8 @@ struct GroupMembers {
 };
 
 // `dn` and `attributes` are one entry of a group search that asked for
-// `member`; they must outlive the result. A failed follow-up ends the process.
-GroupMembers LdapGroupMembers(std::string_view dn, const AttributeMap& attributes, Session& session);
+// `member`; they must outlive the result. A failed follow-up is the error.
+std::expected<GroupMembers, DirectoryError> LdapGroupMembers(std::string_view dn, const AttributeMap& attributes,
+                                                             Session& session);
 
 }  // namespace tessarow::ldap

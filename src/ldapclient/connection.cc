@@ -165,14 +165,12 @@ Connection::Connection(base::UniqueFd socket) : socket_(std::move(socket)) {}
 
 Connection::~Connection() = default;
 
-bool Connection::tls() const { return tls_ != nullptr; }
-
 void Connection::Close() {
   tls_.reset();
   socket_.Reset();
 }
 
-std::expected<ReadResult, Error> Connection::Read(std::span<char> into, bool wait) {
+std::expected<Connection::ReadResult, Error> Connection::Read(std::span<char> into, bool wait) {
   if (!socket_) return std::unexpected(Error::Plain("connection closed"));
   if (tls_) return ReadTls(into, wait);
   ReadResult result;
@@ -182,7 +180,7 @@ std::expected<ReadResult, Error> Connection::Read(std::span<char> into, bool wai
   return result;
 }
 
-std::expected<ReadResult, Error> Connection::ReadTls(std::span<char> into, bool wait) {
+std::expected<Connection::ReadResult, Error> Connection::ReadTls(std::span<char> into, bool wait) {
   Tls& tls = *tls_;
   const OpensslLibrary& openssl = tls.openssl;
   ReadResult result;

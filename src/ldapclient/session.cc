@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/exit.h"
-#include "base/output.h"
 #include "ldapclient/address.h"
-#include "ldapclient/ber_listing.h"
+#include "ldapclient/connection.h"
 #include "ldapclient/messages.h"
 #include "ldapclient/tcp.h"
 
@@ -20,17 +18,17 @@ constexpr size_t kKeepBuffer = 1024 * 1024;
 
 }  // namespace
 
-Session::Session(std::unique_ptr<Connection> connection, std::string host)
-    : connection_(std::move(connection)), host_(std::move(host)) {}
+Session::Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter& reporter)
+    : stream_(std::move(stream)), host_(std::move(host)), reporter_(reporter) {}
 
-std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view address,
+std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view address, Reporter& reporter,
                                                              std::chrono::milliseconds limit) {
   auto parts = SplitAddress(address);
   if (!parts) return std::unexpected(std::move(parts.error()));
   auto socket = DialTcp(*parts, limit);
   if (!socket) return std::unexpected(std::move(socket.error()));
-  auto connection = std::make_unique<Connection>(std::move(*socket));
-  return std::unique_ptr<Session>(new Session(std::move(connection), std::move(parts->host)));
+  return std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket)), std::move(parts->host),
+                                   reporter);
 }
 
 std::expected<void, Error> Session::StartTls() {
@@ -39,7 +37,7 @@ std::expected<void, Error> Session::StartTls() {
   AppendStartTlsRequest(request_, id);
   if (auto sent = Send(id, request_); !sent) return sent;
   auto response = Receive(id);
-  if (!response) return std::unexpected(response.error());
+  if (!response) return std::unexpected(std::move(response.error()));
   Finish(id);
   auto result = ExtractResult(*response);
   if (!result) return std::unexpected(Error::Network("ldap: cannot StartTLS (Invalid packet format)"));
@@ -50,7 +48,7 @@ std::expected<void, Error> Session::StartTls() {
 
   // Whatever followed the response on the wire belongs to TLS.
   std::string_view after(buffer_.data() + start_ + handedOut_, end_ - start_ - handedOut_);
-  auto secured = connection_->StartTls(host_, after);
+  auto secured = stream_->StartTls(host_, after);
   start_ = end_ = handedOut_ = needed_ = 0;
   message_ = {};
   if (!secured) {
@@ -66,7 +64,7 @@ std::expected<void, Error> Session::Bind(std::string_view name, std::string_view
   AppendBindRequest(request_, id, name, password);
   if (auto sent = Send(id, request_); !sent) return sent;
   auto response = Receive(id);
-  if (!response) return std::unexpected(response.error());
+  if (!response) return std::unexpected(std::move(response.error()));
   Finish(id);
   auto result = ExtractResult(*response);
   if (!result) return std::unexpected(Error::Network("Invalid packet format"));
@@ -77,7 +75,7 @@ std::expected<void, Error> Session::Bind(std::string_view name, std::string_view
 std::expected<void, Error> Session::Send(int64_t messageId, std::string_view message) {
   if (!closed_) DrainArrived();
   if (closed_) return std::unexpected(Error::Network("ldap: connection closed"));
-  if (auto written = connection_->Write(message); !written) {
+  if (auto written = stream_->Write(message); !written) {
     return std::unexpected(Error::Plain("unable to send request: " + written.error().cause));
   }
   outstanding_ = messageId;
@@ -143,7 +141,7 @@ Session::Next Session::ReadMessage(bool wait) {
     // While an indefinite-length message arrives, look before waiting, so a
     // pause in the stream (the message may be whole) is noticed.
     bool look = wait && needed_ != 0 && !neededDeclared_ && !tried;
-    auto got = connection_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
+    auto got = stream_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
     if (!got) {
       ReadFailed(got.error().cause);
       return Next::kFailed;
@@ -206,7 +204,7 @@ bool Session::Dispatch(std::optional<int64_t> waitingFor, bool* matched) {
   if (!first) return true;  // no elements: skipped
   std::optional<int64_t> id = ber::IntegerValue(*first);
   if (!id) {
-    base::LogLine("ldap: received a message whose first element is not an integer message ID; closing");
+    reporter_.Fault("ldap: received a message whose first element is not an integer message ID; closing");
     CloseSession();
     return false;
   }
@@ -214,8 +212,7 @@ bool Session::Dispatch(std::optional<int64_t> waitingFor, bool* matched) {
     *matched = true;
     return true;
   }
-  base::LogLine("Received unexpected message " + std::to_string(*id) + ", " + (closed_ ? "true" : "false"));
-  ber::ListElements(message_, [](std::string_view line) { base::PrintLine(line); });
+  reporter_.UnexpectedMessage(*id, closed_, message_);
   return true;
 }
 
@@ -229,7 +226,7 @@ void Session::DrainArrived() {
 void Session::CloseSession() {
   closed_ = true;
   outstanding_.reset();
-  connection_->Close();
+  stream_->Close();
 }
 
 }  // namespace tessarow::ldapclient

@@ -3,12 +3,15 @@
 // Operations: find FILTER ATTRS | map FILTER ATTRS | user EMAIL | name DN ATTRS,
 // where ATTRS is a comma-separated list (empty text: no attributes). Prints
 // "connected" after Connect, then each result (maps sorted, for stable output).
+// Notices and failures are written as the report commands write them.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/exit.h"
 #include "base/output.h"
+#include "cmd/directory_notices.h"
 #include "ldap/ldap_connections.h"
 
 namespace ldap = tessarow::ldap;
@@ -27,6 +30,13 @@ std::vector<std::string> SplitAttributes(const std::string& list) {
   return names;
 }
 
+// The result of a directory operation, or the fatal line and exit status 1.
+template <typename T>
+T OrExit(std::expected<T, ldap::DirectoryError> result) {
+  if (!result) tessarow::base::Fatal(result.error().Text());
+  return std::move(*result);
+}
+
 void PrintValues(const std::vector<std::string>& values) {
   for (const std::string& value : values) tessarow::base::PrintLine("value " + value);
 }
@@ -38,16 +48,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SERVER USER PASSWORD [OPERATION ARGUMENTS]...\n", argv[0]);
     return 2;
   }
-  ldap::Session& session = ldap::Connect(argv[1], argv[2], argv[3]);
+  ldap::Session& session = *OrExit(ldap::Connect(argv[1], argv[2], argv[3], tessarow::cmd::TerminalNotices()));
   tessarow::base::PrintLine("connected");
   for (int i = 4; i < argc;) {
     std::string op = argv[i];
     auto argument = [&](int n) { return i + n < argc ? std::string(argv[i + n]) : std::string(); };
     if (op == "find") {
-      PrintValues(ldap::LdapFind(argument(1), SplitAttributes(argument(2)), session));
+      PrintValues(OrExit(ldap::LdapFind(argument(1), SplitAttributes(argument(2)), session)));
       i += 3;
     } else if (op == "map") {
-      ldap::LdapMap map = ldap::LdapFindMap(argument(1), SplitAttributes(argument(2)), session);
+      ldap::LdapMap map = OrExit(ldap::LdapFindMap(argument(1), SplitAttributes(argument(2)), session));
       std::vector<std::string> dns;
       for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
       std::sort(dns.begin(), dns.end());
@@ -65,10 +75,10 @@ int main(int argc, char** argv) {
       }
       i += 3;
     } else if (op == "user") {
-      tessarow::base::PrintLine("user " + ldap::LdapLookupUser(argument(1), session));
+      tessarow::base::PrintLine("user " + OrExit(ldap::LdapLookupUser(argument(1), session)));
       i += 2;
     } else if (op == "name") {
-      PrintValues(ldap::LdapLookupName(argument(1), session, SplitAttributes(argument(2))));
+      PrintValues(OrExit(ldap::LdapLookupName(argument(1), session, SplitAttributes(argument(2)))));
       i += 3;
     } else {
       std::fprintf(stderr, "unknown operation %s\n", op.c_str());
