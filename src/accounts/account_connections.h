@@ -14,10 +14,6 @@
 
 namespace tessarow::accounts {
 
-// The two kinds of account group, as the command body passes them.
-inline constexpr std::string_view kAwsPrefix = "AWS SSO";
-inline constexpr std::string_view kDivvyPrefix = "WW DivvyCloud";
-
 // The report entry points. Each `Return...` prints its report (it returns
 // only the failure, if any); the session's notices go to `notices`.
 

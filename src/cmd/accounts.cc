@@ -3,6 +3,7 @@
 #include "accounts/account_connections.h"
 #include "base/output.h"
 #include "cmd/directory_notices.h"
+#include "cmd/group_prefixes.h"
 #include "settings/settings.h"
 
 namespace tessarow::cmd {
@@ -19,14 +20,12 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   ldap::Notices& notices = TerminalNotices();
   base::PrintLine("");
   if (!email.empty()) {
-    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, accounts::kAwsPrefix, email, notices));
-    if (divvy) {
-      ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, accounts::kDivvyPrefix, email, notices));
-    }
+    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, kAwsGroups, email, notices));
+    if (divvy) ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, kDivvyGroups, email, notices));
     if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(server, user, password, email, notices));
   } else {
-    if (aws) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, accounts::kAwsPrefix, notices));
-    if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, accounts::kDivvyPrefix, notices));
+    if (aws) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, kAwsGroups, notices));
+    if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, kDivvyGroups, notices));
     if (!aws && !divvy) {
       base::PrintLine("Please input a flag. You can run tessarow accounts -h for all valid flags. ");
     }

@@ -2,6 +2,7 @@
 
 #include "base/output.h"
 #include "cmd/directory_notices.h"
+#include "cmd/group_prefixes.h"
 #include "members/member_connections.h"
 #include "settings/settings.h"
 
@@ -18,11 +19,16 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
 
   ldap::Notices& notices = TerminalNotices();
   base::PrintLine("");
+  // The membership report's prefixes end in a space: "AWS SSO " and the
+  // account number, and "WW DivvyCloud ".
   if (!account.empty()) {
-    std::string prefix = std::string(members::kAwsPrefix) + account;
+    std::string prefix = std::string(kAwsGroups) + " " + account;
     ExitOnFailure(members::ReturnAllMembers(server, user, password, prefix, showEmail, notices));
   }
-  if (divvy) ExitOnFailure(members::ReturnAllMembers(server, user, password, members::kDivvyPrefix, showEmail, notices));
+  if (divvy) {
+    std::string prefix = std::string(kDivvyGroups) + " ";
+    ExitOnFailure(members::ReturnAllMembers(server, user, password, prefix, showEmail, notices));
+  }
   if (account.empty() && !divvy) {
     base::PrintLine("Please input an account flag. You can run tessarow members -h for all valid flags.");
   }

@@ -55,8 +55,8 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
 
   std::vector<LdapGroup> groups;
   for (const ldap::NamedEntry& found : ldap::InNameOrder(*result, "cn")) {
-    LdapGroup group{.Role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .GroupMember = {}};
-    PrintLine(group.Role + ": ");
+    LdapGroup group{.role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .groupMember = {}};
+    PrintLine(group.role + ": ");
     auto members = ldap::LdapGroupMembers(found.dn, found.attributes, session);
     if (!members) return std::unexpected(std::move(members.error()));
     for (std::string_view member : members->values) {
@@ -66,12 +66,12 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
       if (values.empty()) {
         // Not a user under the search base (a nested group, a contact, a
         // dangling value): the DN itself stands for the name.
-        group.GroupMember.emplace_back(member);
+        group.groupMember.emplace_back(member);
         PrintLine(showEmail ? std::string(member) + ": " + std::string(kNoEmail) : std::string(member));
         continue;
       }
       std::string_view email = values.size() == 2 ? std::string_view(values[1]) : kNoEmail;
-      group.GroupMember.push_back(values.front());
+      group.groupMember.push_back(values.front());
       printName(values.front(), showEmail ? email : std::string_view());
     }
     PrintLine("");

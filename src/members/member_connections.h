@@ -14,14 +14,10 @@
 
 namespace tessarow::members {
 
-// Group prefixes as the command body forms them; both end in one space.
-inline constexpr std::string_view kAwsPrefix = "AWS SSO ";
-inline constexpr std::string_view kDivvyPrefix = "WW DivvyCloud ";
-
 // One group of the report, in the order the groups were printed.
 struct LdapGroup {
-  std::string Role;                      // first cn without "<prefix> "; the heading is Role + ": "
-  std::vector<std::string> GroupMember;  // per member value: the name its look-up returned
+  std::string role;                      // first cn without "<prefix> "; the heading is role + ": "
+  std::vector<std::string> groupMember;  // per member value: the name its look-up returned
 };
 
 // The report entry point: it prints the report (it returns only the failure,

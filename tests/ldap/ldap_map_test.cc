@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,21 +39,21 @@ TEST(LdapMap, MergesRepeatedDnsAndNamesInArrivalOrder) {
   Add(map, "CN=a", {{"cn", {"a2"}}, {"member;range=0-1", {"r"}}, {"member", {"m3"}}});
 
   ASSERT_EQ(map.size(), 2u);
-  EXPECT_FALSE(map.Contains("CN=none"));
-  EXPECT_FALSE(map.Contains("cn=a"));  // DNs are compared byte for byte
+  EXPECT_FALSE(map.Find("CN=none"));
+  EXPECT_FALSE(map.Find("cn=a"));  // DNs are compared byte for byte
   std::vector<std::string> dns;
   for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
   EXPECT_EQ(dns, (Texts{"CN=a", "CN=b"}));
 
-  ldap::AttributeMap a = map.at("CN=a");
+  ldap::AttributeMap a = *map.Find("CN=a");
   std::vector<std::string> names;
   for (const auto& [name, values] : a) names.emplace_back(name);
   EXPECT_EQ(names, (Texts{"member", "cn", "member;range=0-1"}));
   EXPECT_EQ(Strings(a.Find("member")), (Texts{"m1", "m2", "", "m3"}));
   EXPECT_EQ(Strings(a.Find("cn")), (Texts{"a", "a2"}));
   EXPECT_TRUE(a.Find("memberOf").empty());
-  EXPECT_THROW(a.at("memberOf"), std::out_of_range);
-  EXPECT_THROW(map.at("CN=c"), std::out_of_range);
+  EXPECT_TRUE(a.Find("memberOf").empty());
+  EXPECT_FALSE(map.Find("CN=c"));
 }
 
 TEST(LdapMap, HoldsManyEntriesAndLargeValues) {
@@ -75,10 +74,10 @@ TEST(LdapMap, HoldsManyEntriesAndLargeValues) {
   ASSERT_EQ(map.size(), 3000u);
   for (int i = 0; i < 3000; i += 7) {
     std::string dn = "CN=group " + std::to_string(i) + ",DC=example";
-    ASSERT_TRUE(map.Contains(dn)) << dn;
-    EXPECT_EQ(Strings(map.at(dn).Find("member")).back(), "CN=member " + std::to_string(i));
+    ASSERT_TRUE(map.Find(dn)) << dn;
+    EXPECT_EQ(Strings(map.Find(dn)->Find("member")).back(), "CN=member " + std::to_string(i));
   }
-  ldap::AttributeMap special = map.at("CN=group 1234,DC=example");
+  ldap::AttributeMap special = *map.Find("CN=group 1234,DC=example");
   EXPECT_EQ(special.Find("cn").front(), big);
   EXPECT_EQ(Strings(special.Find("member")), (Texts{medium, "CN=member 1234"}));
 }

@@ -63,13 +63,13 @@ int main(int argc, char** argv) {
       std::sort(dns.begin(), dns.end());
       for (const std::string& dn : dns) {
         tessarow::base::PrintLine("dn " + dn);
-        const ldap::AttributeMap& attributes = map.at(dn);
+        const ldap::AttributeMap attributes = *map.Find(dn);
         std::vector<std::string> names;
         for (const auto& [name, values] : attributes) names.emplace_back(name);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
           std::string line = "  " + name + ":";
-          for (std::string_view value : attributes.at(name)) line += " [" + std::string(value) + "]";
+          for (std::string_view value : attributes.Find(name)) line += " [" + std::string(value) + "]";
           tessarow::base::PrintLine(line);
         }
       }
