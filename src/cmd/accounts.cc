@@ -4,13 +4,13 @@
 #include "base/output.h"
 #include "cmd/directory_notices.h"
 #include "cmd/group_prefixes.h"
-#include "settings/settings.h"
+#include "cmd/settings_gate.h"
 
 namespace tessarow::cmd {
 namespace {
 
 std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<const std::string> /*args*/) {
-  auto credentials = settings::readCredentials();
+  auto credentials = readCredentials();
   if (!credentials) return {};
   const auto& [user, password, server] = *credentials;
   const std::string email = command.GetString("email");

@@ -6,7 +6,7 @@
 #include "base/exit.h"
 #include "cli/dispatch.h"
 #include "cli/initializers.h"
-#include "settings/settings.h"
+#include "cmd/settings_gate.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -32,7 +32,7 @@ cli::Command rootCommand{
 
 cli::Command& Root() { return rootCommand; }
 
-void initConfig() { settings::InitConfig(rootCommand.GetString("config")); }
+void initConfig() { LoadSettingsFile(rootCommand.GetString("config")); }
 
 void RegisterRoot(cli::Command& root) {
   cli::AddInitializer(initConfig);

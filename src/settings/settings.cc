@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "base/exit.h"
-#include "base/output.h"
 #include "settings/settings_file.h"
 
 namespace tessarow::settings {
@@ -51,20 +49,11 @@ std::string LookupSetting(const Settings& store, std::string_view key) {
   return value ? ValueText(*value) : std::string();
 }
 
-void InitConfig(std::string_view configFlagValue) {
-  auto loaded = LoadSettings(TheSettings(), configFlagValue, CurrentHomeLookup());
-  if (!loaded) base::ExitWithErrorReport(loaded.error());
-  if (*loaded) base::WriteErr("Using config file: " + **loaded + "\n");
-}
-
 std::string GetSetting(std::string_view key) { return LookupSetting(TheSettings(), key); }
 
-std::optional<Credentials> readCredentials() {
+std::optional<Credentials> ReadCredentials() {
   Credentials credentials{GetSetting("ldapuser"), GetSetting("ldappass"), GetSetting("ldapserv")};
-  if (credentials.user.empty() || credentials.password.empty() || credentials.server.empty()) {
-    base::PrintLine("Please configure your credentials with the configure command");
-    return std::nullopt;
-  }
+  if (credentials.user.empty() || credentials.password.empty() || credentials.server.empty()) return std::nullopt;
   return credentials;
 }
 
