@@ -5,7 +5,6 @@ int main(int argc, char** argv) {
   // The password reaches the process through its environment, the settings
   // file or the terminal: no core file of it, whichever command runs.
   tessarow::base::DisableCoreDumps();
-  tessarow::cmd::RegisterAll();
   tessarow::cmd::Execute(argc, argv);
   return 0;
 }

@@ -59,6 +59,20 @@ void WriteCompletionAnswer(const CompletionAnswer& answer, bool descriptions) {
   base::WriteErr("Completion ended with directive: " + DirectiveName(answer.completions.directive) + "\n");
 }
 
+Command& AddCompletionRequestCommand(Command& root) {
+  return AddCommand(root, Command{
+                              .use = "__complete [command-line]",
+                              .shortDesc = "Request shell completion choices for the specified command-line",
+                              .run = CompletionRequestBody,
+                              .args = ArgRule::kMinimumOne,
+                              .hidden = true,
+                              .helpTopic = false,
+                              .plainUsageLine = true,
+                              .noFlagParsing = true,
+                              .aliases = {std::string(kNoDescriptionsName)},
+                          });
+}
+
 std::expected<void, Error> CompletionRequestBody(Command& command, std::span<const std::string> args) {
   if (args.empty()) return {};  // the argument rule refuses this before the body runs
   const CompletionAnswer answer = AnswerCompletionRequest(RootOf(command), args);

@@ -21,4 +21,8 @@ void WriteCompletionAnswer(const CompletionAnswer& answer, bool descriptions);
 // positional, at least one) and writes the answer. Never fails.
 std::expected<void, Error> CompletionRequestBody(Command& command, std::span<const std::string> args);
 
+// Adds the hidden request command, `__complete` also called
+// `__completeNoDesc`, as the root's next child. It is no help topic.
+Command& AddCompletionRequestCommand(Command& root);
+
 }  // namespace tessarow::cli

@@ -22,6 +22,9 @@ struct SearchResult {
 // ("unknown command ..." with suggestions).
 std::expected<SearchResult, Error> FindCommand(Command& root, std::span<const std::string> words);
 
+// The same search among the commands that are help topics, for `help`.
+std::expected<SearchResult, Error> FindHelpTopic(Command& root, std::span<const std::string> words);
+
 // Index of the first word that could name a child of `command`: not a flag,
 // not the value of a flag, not empty, and before any "--". Flags are judged by
 // what `command` knows right now; a word after an unknown flag is taken to be

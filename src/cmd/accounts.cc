@@ -34,7 +34,10 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   return {};
 }
 
-cli::Command accountsCommand{
+}  // namespace
+
+void AddAccountsCommand(cli::Command& root) {
+  cli::Command& accounts = cli::AddCommand(root, cli::Command{
     .use = "accounts",
     .shortDesc = "Query account information from LDAP",
     .longDesc =
@@ -51,15 +54,10 @@ cli::Command accountsCommand{
         "\t\tUse the tessarow accounts -h command for more information on the flags.\n"
         "\t",
     .run = RunAccounts,
-};
-
-}  // namespace
-
-void RegisterAccounts(cli::Command& root) {
-  cli::AddCommand(root, accountsCommand);
-  accountsCommand.AddFlag(cli::StringFlag("email", 'e', "", "Email of user to query account info [input email]"));
-  accountsCommand.AddFlag(cli::BoolFlag("aws", 'a', "Query AWS accounts [no input]"));
-  accountsCommand.AddFlag(cli::BoolFlag("divvy", 'd', "Query DivvyCloud roles [no input]"));
+  });
+  accounts.AddFlag(cli::StringFlag("email", 'e', "", "Email of user to query account info [input email]"));
+  accounts.AddFlag(cli::BoolFlag("aws", 'a', "Query AWS accounts [no input]"));
+  accounts.AddFlag(cli::BoolFlag("divvy", 'd', "Query DivvyCloud roles [no input]"));
 }
 
 }  // namespace tessarow::cmd

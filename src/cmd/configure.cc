@@ -57,7 +57,10 @@ std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::spa
   return {};
 }
 
-cli::Command configureCommand{
+}  // namespace
+
+void AddConfigureCommand(cli::Command& root) {
+  cli::AddCommand(root, cli::Command{
     .use = "configure",
     .shortDesc = "Configure LDAP credentais",
     .longDesc =
@@ -66,10 +69,7 @@ cli::Command configureCommand{
         "credentials in order to use the app. The command creates a \n"
         "config.yaml file that must exist to use the other commands.",
     .run = RunConfigure,
-};
-
-}  // namespace
-
-void RegisterConfigure(cli::Command& root) { cli::AddCommand(root, configureCommand); }
+  });
+}
 
 }  // namespace tessarow::cmd

@@ -36,7 +36,10 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   return {};
 }
 
-cli::Command membersCommand{
+}  // namespace
+
+void AddMembersCommand(cli::Command& root) {
+  cli::Command& members = cli::AddCommand(root, cli::Command{
     .use = "members",
     .shortDesc = "Query member and role information from LDAP for certain accounts",
     .longDesc =
@@ -52,15 +55,10 @@ cli::Command membersCommand{
         "\t\tUse the tessarow members -h command for more information on the flags.\n"
         "\t",
     .run = RunMembers,
-};
-
-}  // namespace
-
-void RegisterMembers(cli::Command& root) {
-  cli::AddCommand(root, membersCommand);
-  membersCommand.AddFlag(cli::StringFlag("aws", 'a', "", "Query roles and members AWS accounts [input account number]"));
-  membersCommand.AddFlag(cli::BoolFlag("divvy", 'd', "Query roles and members for DivvyCloud accounts [no input]"));
-  membersCommand.AddFlag(cli::BoolFlag("email", 'e', "View members name and email [no input]"));
+  });
+  members.AddFlag(cli::StringFlag("aws", 'a', "", "Query roles and members AWS accounts [input account number]"));
+  members.AddFlag(cli::BoolFlag("divvy", 'd', "Query roles and members for DivvyCloud accounts [no input]"));
+  members.AddFlag(cli::BoolFlag("email", 'e', "View members name and email [no input]"));
 }
 
 }  // namespace tessarow::cmd
