@@ -62,7 +62,7 @@ std::string MemberOfLine(std::string_view component) {
 }
 
 std::expected<FoundTexts, DirectoryError> searchPrefUserAccounts(std::string_view dn, std::string_view prefix,
-                                                                Session& session) {
+                                                                 Session& session) {
   auto groups = FindGroups(prefix, session);
   if (!groups) return std::unexpected(std::move(groups.error()));
   FoundTexts found{std::move(*groups), {}};

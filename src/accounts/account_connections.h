@@ -48,7 +48,7 @@ struct FoundTexts {
 // returns what it found; callers only ask whether it is empty. The member
 // values of a group include every slice of a large one (ldap/group_members.h).
 std::expected<FoundTexts, ldap::DirectoryError> searchPrefUserAccounts(std::string_view dn, std::string_view prefix,
-                                                                      ldap::Session& session);
+                                                                       ldap::Session& session);
 std::expected<FoundTexts, ldap::DirectoryError> searchAllUserAccounts(std::string_view dn, ldap::Session& session);
 std::expected<FoundTexts, ldap::DirectoryError> searchAllAccounts(std::string_view prefix, ldap::Session& session);
 

@@ -24,8 +24,8 @@ std::expected<SearchResult, Error> Search(Command& root, std::span<const std::st
   if (current->args == ArgRule::kNone && !current->children.empty() && current->parent == nullptr) {
     if (auto index = FirstCandidateWord(*current, left)) {
       const std::string& typed = left[*index];
-      return std::unexpected(
-          Error{"unknown command " + Quote(typed) + " for " + Quote(CommandPath(*current)) + SuggestionText(*current, typed)});
+      return std::unexpected(Error{"unknown command " + Quote(typed) + " for " + Quote(CommandPath(*current)) +
+                                   SuggestionText(*current, typed)});
     }
   }
   return result;

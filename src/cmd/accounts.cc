@@ -34,27 +34,31 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   return {};
 }
 
+cli::Command AccountsCommand() {
+  return cli::Command{
+      .use = "accounts",
+      .shortDesc = "Query account information from LDAP",
+      .longDesc =
+          "\n"
+          "\t\tThe accounts command queries information from LDAP\n"
+          "\t\tregarding specific user and accounts information. \n"
+          "\t\tThe different flags specify which information you can \n"
+          "\t\tpull. Here are some example commands you can input:\n"
+          "\t\t\t\t\n"
+          "\t\ttessarow accounts -e \"email\" -a [all aws accounts and roles for inputed user]\n"
+          "\t\ttessarow accounts -d [all DivvyCloud roles]\n"
+          "\t\ttessarow accounts -e \"email\" [all accounts under inputed user]\n"
+          "\t\n"
+          "\t\tUse the tessarow accounts -h command for more information on the flags.\n"
+          "\t",
+      .run = RunAccounts,
+  };
+}
+
 }  // namespace
 
 void AddAccountsCommand(cli::Command& root) {
-  cli::Command& accounts = cli::AddCommand(root, cli::Command{
-    .use = "accounts",
-    .shortDesc = "Query account information from LDAP",
-    .longDesc =
-        "\n"
-        "\t\tThe accounts command queries information from LDAP\n"
-        "\t\tregarding specific user and accounts information. \n"
-        "\t\tThe different flags specify which information you can \n"
-        "\t\tpull. Here are some example commands you can input:\n"
-        "\t\t\t\t\n"
-        "\t\ttessarow accounts -e \"email\" -a [all aws accounts and roles for inputed user]\n"
-        "\t\ttessarow accounts -d [all DivvyCloud roles]\n"
-        "\t\ttessarow accounts -e \"email\" [all accounts under inputed user]\n"
-        "\t\n"
-        "\t\tUse the tessarow accounts -h command for more information on the flags.\n"
-        "\t",
-    .run = RunAccounts,
-  });
+  cli::Command& accounts = cli::AddCommand(root, AccountsCommand());
   accounts.AddFlag(cli::StringFlag("email", 'e', "", "Email of user to query account info [input email]"));
   accounts.AddFlag(cli::BoolFlag("aws", 'a', "Query AWS accounts [no input]"));
   accounts.AddFlag(cli::BoolFlag("divvy", 'd', "Query DivvyCloud roles [no input]"));

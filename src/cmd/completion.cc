@@ -77,15 +77,16 @@ std::string PowerShellLong(const std::string& root) {
 // One shell's command under `completion`, with its flag.
 void AddShellCommand(cli::Command& completion, std::string shell, std::string longDesc, cli::Body run,
                      bool plainUsageLine = false) {
-  cli::Command& command = cli::AddCommand(completion, cli::Command{
-                                                          .use = shell,
-                                                          .shortDesc = "generate the autocompletion script for " + shell,
-                                                          .longDesc = std::move(longDesc),
-                                                          .run = run,
-                                                          .args = cli::ArgRule::kNoArgs,
-                                                          .plainUsageLine = plainUsageLine,
-                                                          .completeArgs = cli::CompleteNothing,
-                                                      });
+  cli::Command& command =
+      cli::AddCommand(completion, cli::Command{
+                                      .use = shell,
+                                      .shortDesc = "generate the autocompletion script for " + shell,
+                                      .longDesc = std::move(longDesc),
+                                      .run = run,
+                                      .args = cli::ArgRule::kNoArgs,
+                                      .plainUsageLine = plainUsageLine,
+                                      .completeArgs = cli::CompleteNothing,
+                                  });
   command.AddFlag(cli::BoolFlag("no-descriptions", 0, "disable completion descriptions"));
 }
 
@@ -97,7 +98,8 @@ void AddCompletionCommand(cli::Command& root) {
       root, cli::Command{
                 .use = "completion",
                 .shortDesc = "generate the autocompletion script for the specified shell",
-                .longDesc = "\nGenerate the autocompletion script for " + name + " for the specified shell.\n"
+                .longDesc = "\nGenerate the autocompletion script for " + name +
+                            " for the specified shell.\n"
                             "See each sub-command's help for details on how to use the generated script.\n",
                 .args = cli::ArgRule::kNoArgs,
                 .completeArgs = cli::CompleteNothing,

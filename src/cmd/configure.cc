@@ -47,7 +47,7 @@ std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::spa
   file.Append(SettingsLine("ldappass", password));
 
   base::WriteOut(std::string("Please enter the LDAP server:port or press enter for the default [") +
-                     base::kDefaultServer + "]: ");
+                 base::kDefaultServer + "]: ");
   std::string server = input.ReadLine();
   if (server.empty()) server = base::kDefaultServer;
   RequireUtf8(file, server, "server address");
@@ -57,19 +57,21 @@ std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::spa
   return {};
 }
 
+cli::Command ConfigureCommand() {
+  return cli::Command{
+      .use = "configure",
+      .shortDesc = "Configure LDAP credentais",
+      .longDesc =
+          "\n"
+          "The configure command takes in user input to configure the LDAP \n"
+          "credentials in order to use the app. The command creates a \n"
+          "config.yaml file that must exist to use the other commands.",
+      .run = RunConfigure,
+  };
+}
+
 }  // namespace
 
-void AddConfigureCommand(cli::Command& root) {
-  cli::AddCommand(root, cli::Command{
-    .use = "configure",
-    .shortDesc = "Configure LDAP credentais",
-    .longDesc =
-        "\n"
-        "The configure command takes in user input to configure the LDAP \n"
-        "credentials in order to use the app. The command creates a \n"
-        "config.yaml file that must exist to use the other commands.",
-    .run = RunConfigure,
-  });
-}
+void AddConfigureCommand(cli::Command& root) { cli::AddCommand(root, ConfigureCommand()); }
 
 }  // namespace tessarow::cmd

@@ -3,8 +3,8 @@
 #include "base/output.h"
 #include "cmd/directory_notices.h"
 #include "cmd/group_prefixes.h"
-#include "members/member_connections.h"
 #include "cmd/settings_gate.h"
+#include "members/member_connections.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -36,26 +36,30 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   return {};
 }
 
+cli::Command MembersCommand() {
+  return cli::Command{
+      .use = "members",
+      .shortDesc = "Query member and role information from LDAP for certain accounts",
+      .longDesc =
+          "\n"
+          "\t\tThe members command queries information from LDAP\n"
+          "\t\tregarding members and roles for specific accounts. \n"
+          "\t\tThe different flags specify which information you can \n"
+          "\t\tpull. Here are some example commands you can input:\n"
+          "\t\t\t\t\n"
+          "\t\ttessarow members -a \"account number\" [all roles and users under that role for inputed AWS account]\n"
+          "\t\ttessarow members -d -e [all roles and users under that role for DivvyCloud roles]\n"
+          "\n"
+          "\t\tUse the tessarow members -h command for more information on the flags.\n"
+          "\t",
+      .run = RunMembers,
+  };
+}
+
 }  // namespace
 
 void AddMembersCommand(cli::Command& root) {
-  cli::Command& members = cli::AddCommand(root, cli::Command{
-    .use = "members",
-    .shortDesc = "Query member and role information from LDAP for certain accounts",
-    .longDesc =
-        "\n"
-        "\t\tThe members command queries information from LDAP\n"
-        "\t\tregarding members and roles for specific accounts. \n"
-        "\t\tThe different flags specify which information you can \n"
-        "\t\tpull. Here are some example commands you can input:\n"
-        "\t\t\t\t\n"
-        "\t\ttessarow members -a \"account number\" [all roles and users under that role for inputed AWS account]\n"
-        "\t\ttessarow members -d -e [all roles and users under that role for DivvyCloud roles]\n"
-        "\n"
-        "\t\tUse the tessarow members -h command for more information on the flags.\n"
-        "\t",
-    .run = RunMembers,
-  });
+  cli::Command& members = cli::AddCommand(root, MembersCommand());
   members.AddFlag(cli::StringFlag("aws", 'a', "", "Query roles and members AWS accounts [input account number]"));
   members.AddFlag(cli::BoolFlag("divvy", 'd', "Query roles and members for DivvyCloud accounts [no input]"));
   members.AddFlag(cli::BoolFlag("email", 'e', "View members name and email [no input]"));

@@ -15,20 +15,20 @@ namespace {
 
 cli::Command RootCommand() {
   return cli::Command{
-    .use = "tessarow",
-    .shortDesc = "Query information from LDAP",
-    .longDesc =
-        "\n"
-        "\t\tThe tessarow CLI allows users to query information\n"
-        "\t\tfrom LDAP about specific users and accounts in LDAP. \n"
-        "\t\tThe members command queries information from LDAP regarding \n"
-        "\t\tmembers and roles for specific accounts. The accounts \n"
-        "\t\tcommand queries information from LDAP regarding specific \n"
-        "\t\tuser and accounts information. You can find more information \n"
-        "\t\tabout these commands by running:\n"
-        "\t\t\n"
-        "\t\ttessarow members -h and\n"
-        "\t\ttessarow accounts -h",
+      .use = "tessarow",
+      .shortDesc = "Query information from LDAP",
+      .longDesc =
+          "\n"
+          "\t\tThe tessarow CLI allows users to query information\n"
+          "\t\tfrom LDAP about specific users and accounts in LDAP. \n"
+          "\t\tThe members command queries information from LDAP regarding \n"
+          "\t\tmembers and roles for specific accounts. The accounts \n"
+          "\t\tcommand queries information from LDAP regarding specific \n"
+          "\t\tuser and accounts information. You can find more information \n"
+          "\t\tabout these commands by running:\n"
+          "\t\t\n"
+          "\t\ttessarow members -h and\n"
+          "\t\ttessarow accounts -h",
   };
 }
 

@@ -45,7 +45,7 @@ class SettingsFileWriter {
 
   std::string target_;     // the file that is replaced, links followed
   std::string temporary_;  // empty once committed or discarded
-  base::UniqueFd file_;  // the temporary file, open until committed or discarded
+  base::UniqueFd file_;    // the temporary file, open until committed or discarded
   std::string firstError_;
 };
 

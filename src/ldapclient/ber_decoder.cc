@@ -26,7 +26,8 @@ constexpr int kMaxLengthOctets = 8;
     for (int count = 1;; ++count) {
       if (pos >= bytes.size()) return std::unexpected(Error::Truncated());
       auto octet = static_cast<uint8_t>(bytes[pos++]);
-      if (count == 1 && (octet & 0x7F) == 0) return std::unexpected(Error::Plain("invalid first high-tag-number tag byte"));
+      if (count == 1 && (octet & 0x7F) == 0)
+        return std::unexpected(Error::Plain("invalid first high-tag-number tag byte"));
       if (count > kMaxTagOctets) return std::unexpected(Error::Plain("high-tag-number tag overflow"));
       header.tag = (header.tag << 7) | (octet & 0x7F);
       if ((octet & 0x80) == 0) break;
@@ -137,8 +138,8 @@ bool Checker::Check(int depth, bool& endOfContents, Element& element) {
     end = pos_;
   }
   if (definite && pos_ - start > declared) {
-    return Fail(Error::Plain("expected to read " + std::to_string(declared) + " bytes, read " +
-                             std::to_string(pos_ - start)));
+    return Fail(
+        Error::Plain("expected to read " + std::to_string(declared) + " bytes, read " + std::to_string(pos_ - start)));
   }
   element.contents = bytes_.substr(start, end - start);
   return true;

@@ -73,9 +73,7 @@ void List(const Element& element, size_t depth, const std::function<void(std::st
 
 }  // namespace
 
-void ListElements(const Element& message, const std::function<void(std::string_view)>& emit) {
-  List(message, 0, emit);
-}
+void ListElements(const Element& message, const std::function<void(std::string_view)>& emit) { List(message, 0, emit); }
 
 std::vector<std::string> ListElements(const Element& message) {
   std::vector<std::string> lines;

@@ -37,7 +37,8 @@ std::expected<EntryView, Error> ReadEntry(const ber::Element& op, SearchBuffers&
   }
   size_t from = 0;
   for (size_t i = 0; i < buffers.attributes.size(); ++i) {
-    buffers.attributes[i].values = std::span<const std::string_view>(buffers.values).subspan(from, buffers.valuesEnd[i] - from);
+    buffers.attributes[i].values =
+        std::span<const std::string_view>(buffers.values).subspan(from, buffers.valuesEnd[i] - from);
     from = buffers.valuesEnd[i];
   }
   return EntryView{dn.contents, buffers.attributes};

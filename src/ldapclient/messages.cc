@@ -95,7 +95,8 @@ std::expected<std::optional<std::string_view>, Error> FindPagedCookie(const ber:
     ber::Element value;
     bool present = ber::NextElement(&fields, &value);
     if (present && ber::IsUniversal(value, ber::kTagBoolean)) present = ber::NextElement(&fields, &value);
-    if (!present || value.constructed) return std::unexpected(Error::Network("ldap: paged results control without a value"));
+    if (!present || value.constructed)
+      return std::unexpected(Error::Network("ldap: paged results control without a value"));
 
     ber::Element paging;
     auto used = ber::DecodeElement(value.contents, paging);

@@ -20,8 +20,8 @@ std::expected<void, Error> Load(OpensslLibrary& library) {
     return std::unexpected(Error::Plain(std::string("cannot load ") + kLibrary + ": " + (why ? why : "unknown error")));
   }
 #define TESSAROW_OPENSSL_RESOLVE(name)                                                             \
-  library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                 \
-  if (library.name == nullptr) {                                                                    \
+  library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                   \
+  if (library.name == nullptr) {                                                                   \
     return std::unexpected(Error::Plain(std::string("cannot find ") + #name + " in " + kLibrary)); \
   }
   TESSAROW_OPENSSL_FUNCTIONS(TESSAROW_OPENSSL_RESOLVE)

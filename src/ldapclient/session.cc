@@ -27,8 +27,7 @@ std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view ad
   if (!parts) return std::unexpected(std::move(parts.error()));
   auto socket = DialTcp(*parts, limit);
   if (!socket) return std::unexpected(std::move(socket.error()));
-  return std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket)), std::move(parts->host),
-                                   reporter);
+  return std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket)), std::move(parts->host), reporter);
 }
 
 std::expected<void, Error> Session::StartTls() {

@@ -46,7 +46,7 @@ void printName(std::string_view name, std::string_view email) {
 }
 
 std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::string_view prefix, Session& session,
-                                                                      bool showEmail) {
+                                                                       bool showEmail) {
   static const std::vector<std::string> kGroupAttributes = {"cn", "member"};
   static const std::vector<std::string> kNameAndMail = {"name", "mail"};
   std::string filter = "(&(objectClass=group)(cn=" + ldap::EscapeFilterValue(prefix) + "*))";
@@ -81,8 +81,8 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
 }
 
 std::expected<void, DirectoryError> ReturnAllMembers(std::string_view server, std::string_view user,
-                                                     std::string_view password, std::string_view prefix,
-                                                     bool showEmail, ldap::Notices& notices) {
+                                                     std::string_view password, std::string_view prefix, bool showEmail,
+                                                     ldap::Notices& notices) {
   auto session = ldap::Connect(server, user, password, notices);
   if (!session) return std::unexpected(std::move(session.error()));
   if (prefix.empty()) {

@@ -31,7 +31,7 @@ std::expected<void, ldap::DirectoryError> ReturnAllMembers(std::string_view serv
 // after the missing slices of a large group have been fetched
 // (ldap/group_members.h).
 std::expected<std::vector<LdapGroup>, ldap::DirectoryError> searchAllMembers(std::string_view prefix,
-                                                                            ldap::Session& session, bool showEmail);
+                                                                             ldap::Session& session, bool showEmail);
 
 // Prints one member line: the display name, then ": " and `email` unless it
 // is empty.

@@ -8,8 +8,7 @@ TEST(Fatal, WritesDateTimeAndTextThenExitsWithOne) {
 }
 
 TEST(Fatal, AddsNoSecondLineEndToTextThatHasOne) {
-  EXPECT_EXIT(tessarow::base::Fatal("gone\n"), testing::ExitedWithCode(1),
-              "^[0-9/]{10} [0-9:]{8} gone\n$");
+  EXPECT_EXIT(tessarow::base::Fatal("gone\n"), testing::ExitedWithCode(1), "^[0-9/]{10} [0-9:]{8} gone\n$");
 }
 
 TEST(ErrorReport, WritesErrorPrefixThenExitsWithOne) {

@@ -26,8 +26,9 @@ struct DispatchTree : cli_test::TestTree {
     cli::AddHelpCommand(root);
     cli::Command& completion =
         cli::AddCommand(root, {.use = "completion", .shortDesc = "scripts", .args = cli::ArgRule::kNoArgs});
-    cli::AddCommand(completion,
-                    {.use = "sh", .shortDesc = "script for sh", .run = cli_test::RecordBody, .args = cli::ArgRule::kNoArgs});
+    cli::AddCommand(
+        completion,
+        {.use = "sh", .shortDesc = "script for sh", .run = cli_test::RecordBody, .args = cli::ArgRule::kNoArgs});
     cli::AddCompletionRequestCommand(root);
   }
   cli::Command& request() { return *root.children.back(); }

@@ -47,13 +47,14 @@ TEST(ReadCredentials, AnyEmptySettingStopsWithTheMessage) {
   for (int missing = 0; missing < 3; ++missing) {
     ScopedEnv env;
     for (int i = 0; i < 3; ++i) {
-      if (i == missing) env.Unset(names[i]);
-      else env.Set(names[i], "x");
+      if (i == missing)
+        env.Unset(names[i]);
+      else
+        env.Set(names[i], "x");
     }
     testing::internal::CaptureStdout();
     std::optional<settings::Credentials> credentials = readCredentials();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Please configure your credentials with the configure command\n")
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Please configure your credentials with the configure command\n")
         << names[missing];
     EXPECT_FALSE(credentials.has_value());
   }

@@ -61,10 +61,8 @@ class ScriptedStream final : public ByteStream {
           script_.steps.pop_front();
           if (!wait) return ReadResult{};
           continue;
-        case Step::kEnd:
-          return ReadResult{0, true};
-        case Step::kFail:
-          return std::unexpected(Error::Plain(step.bytes));
+        case Step::kEnd: return ReadResult{0, true};
+        case Step::kFail: return std::unexpected(Error::Plain(step.bytes));
         case Step::kData: {
           size_t n = std::min(into.size(), step.bytes.size());
           std::memcpy(into.data(), step.bytes.data(), n);
@@ -218,8 +216,10 @@ TEST(SessionFraming, StreamFaultsCloseTheSessionWithTheirText) {
        {Data(Bytes("30 40 02 01 01 04 FF")), End()},
        "unable to read LDAP response packet: invalid length byte 0xff",
        {}},
-      {"a failed read", {Data(kEntry.substr(0, 7)), Step{Step::kFail, "Connection reset by peer", 1}},
-       "unable to read LDAP response packet: Connection reset by peer", {}},
+      {"a failed read",
+       {Data(kEntry.substr(0, 7)), Step{Step::kFail, "Connection reset by peer", 1}},
+       "unable to read LDAP response packet: Connection reset by peer",
+       {}},
       {"a message without an integer ID",
        {Data(Bytes("30 03 04 01 'A'"))},
        "LDAP Result Code 200 \"Network Error\": ldap: response channel closed",
