@@ -9,7 +9,7 @@ namespace tessarow::cmd {
 
 void LoadSettingsFile(std::string_view configFlagValue) {
   auto loaded = settings::LoadSettings(settings::TheSettings(), configFlagValue, settings::CurrentHomeLookup());
-  if (!loaded) base::ExitWithErrorReport(loaded.error());
+  if (!loaded) base::ExitWithErrorReport(loaded.error().message);
   if (*loaded) base::WriteErr("Using config file: " + **loaded + "\n");
 }
 

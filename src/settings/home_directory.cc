@@ -41,9 +41,9 @@ HomeLookup CurrentHomeLookup() {
   return lookup;
 }
 
-std::expected<std::string, std::string> CaptureOutput(const std::vector<std::string>& argv) {
+std::expected<std::string, ReadError> CaptureOutput(const std::vector<std::string>& argv) {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(ReadError{std::string("pipe: ") + std::strerror(errno)});
   base::UniqueFd reading(fds[0]);
   base::UniqueFd writing(fds[1]);
   SpawnActions spawn;
@@ -58,7 +58,7 @@ std::expected<std::string, std::string> CaptureOutput(const std::vector<std::str
   int rc = posix_spawnp(&pid, args[0], &spawn.actions, nullptr, args.data(), environ);
   // Only the child writes now: the end of its output is the end of the pipe.
   writing.Reset();
-  if (rc != 0) return std::unexpected(argv[0] + ": " + std::strerror(rc));
+  if (rc != 0) return std::unexpected(ReadError{argv[0] + ": " + std::strerror(rc)});
 
   std::string text;
   char buffer[4096];
@@ -70,18 +70,18 @@ std::expected<std::string, std::string> CaptureOutput(const std::vector<std::str
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::unexpected(std::string("wait: ") + std::strerror(errno));
+    if (errno != EINTR) return std::unexpected(ReadError{std::string("wait: ") + std::strerror(errno)});
   }
   if (WIFSIGNALED(status)) {
     std::string name = strsignal(WTERMSIG(status));
     if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-    return std::unexpected("signal: " + name);
+    return std::unexpected(ReadError{"signal: " + name});
   }
-  if (WEXITSTATUS(status) != 0) return std::unexpected("exit status " + std::to_string(WEXITSTATUS(status)));
+  if (WEXITSTATUS(status) != 0) return std::unexpected(ReadError{"exit status " + std::to_string(WEXITSTATUS(status))});
   return text;
 }
 
-std::expected<std::string, std::string> FindHomeDirectory(const HomeLookup& lookup) {
+std::expected<std::string, ReadError> FindHomeDirectory(const HomeLookup& lookup) {
   if (lookup.home && !lookup.home->empty()) return *lookup.home;
 
   auto entry = CaptureOutput({"getent", "passwd", std::to_string(lookup.uid)});
@@ -100,7 +100,7 @@ std::expected<std::string, std::string> FindHomeDirectory(const HomeLookup& look
   auto shell = CaptureOutput({"sh", "-c", "cd && pwd"});
   if (!shell) return std::unexpected(shell.error());
   std::string_view home = TrimSpace(*shell);
-  if (home.empty()) return std::unexpected("blank output when reading home directory");
+  if (home.empty()) return std::unexpected(ReadError{"blank output when reading home directory"});
   return std::string(home);
 }
 

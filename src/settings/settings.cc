@@ -12,8 +12,8 @@ Settings& TheSettings() {
   return store;
 }
 
-std::expected<std::optional<std::string>, std::string> LoadSettings(Settings& store, std::string_view configFlagValue,
-                                                                    const HomeLookup& lookup) {
+std::expected<std::optional<std::string>, ReadError> LoadSettings(Settings& store, std::string_view configFlagValue,
+                                                                  const HomeLookup& lookup) {
   store.fileValues = {};
   if (!configFlagValue.empty()) {
     store.filePath = configFlagValue;

@@ -43,8 +43,8 @@ Settings& TheSettings();
 // value (an empty value searches the home directory for ".tessarow.<ext>")
 // and switches the environment overrides on: the path of the file that was
 // read, nullopt when none was, or the text of the home-directory failure.
-std::expected<std::optional<std::string>, std::string> LoadSettings(Settings& store, std::string_view configFlagValue,
-                                                                    const HomeLookup& lookup);
+std::expected<std::optional<std::string>, ReadError> LoadSettings(Settings& store, std::string_view configFlagValue,
+                                                                  const HomeLookup& lookup);
 
 // The lookup of GetSetting on a given store.
 std::string LookupSetting(const Settings& store, std::string_view key);

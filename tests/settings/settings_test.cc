@@ -90,7 +90,7 @@ TEST(LoadSettings, HomeDirectoryFailureIsReturned) {
   Settings store;
   auto loaded = LoadSettings(store, "", {std::nullopt, 1234});
   ASSERT_FALSE(loaded.has_value());
-  EXPECT_EQ(loaded.error(), "getent: No such file or directory");
+  EXPECT_EQ(loaded.error().message, "getent: No such file or directory");
 }
 
 TEST(LoadSettings, ABrokenFileGivesNoValuesAtAll) {
