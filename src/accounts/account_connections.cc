@@ -110,12 +110,19 @@ std::expected<FoundTexts, DirectoryError> searchAllAccounts(std::string_view pre
   return found;
 }
 
-std::expected<void, DirectoryError> ReturnPrefUserAccounts(std::string_view server, std::string_view user,
-                                                           std::string_view password, std::string_view prefix,
-                                                           std::string_view email, ldap::Notices& notices) {
+namespace {
+
+// The two reports on one person share all but their worker and the line for
+// nothing found: the session, "Empty Input" when an input is missing, the
+// person's DN by address ("Not a valid email" when none), then the worker.
+template <typename Worker>
+std::expected<void, DirectoryError> ReportOnPerson(std::string_view server, std::string_view user,
+                                                   std::string_view password, ldap::Notices& notices, bool inputMissing,
+                                                   std::string_view email, const Worker& worker,
+                                                   std::string_view noneFound) {
   auto session = ldap::Connect(server, user, password, notices);
   if (!session) return std::unexpected(std::move(session.error()));
-  if (prefix.empty() || email.empty()) {
+  if (inputMissing) {
     PrintLine(kEmptyInput);
     return {};
   }
@@ -125,31 +132,26 @@ std::expected<void, DirectoryError> ReturnPrefUserAccounts(std::string_view serv
     PrintLine(kNotValidEmail);
     return {};
   }
-  auto found = searchPrefUserAccounts(*dn, prefix, **session);
+  auto found = worker(*dn, **session);
   if (!found) return std::unexpected(std::move(found.error()));
-  if (found->empty()) PrintLine(kNoPrefixAccounts);
+  if (found->empty()) PrintLine(noneFound);
   return {};
+}
+
+}  // namespace
+
+std::expected<void, DirectoryError> ReturnPrefUserAccounts(std::string_view server, std::string_view user,
+                                                           std::string_view password, std::string_view prefix,
+                                                           std::string_view email, ldap::Notices& notices) {
+  auto worker = [prefix](std::string_view dn, Session& session) { return searchPrefUserAccounts(dn, prefix, session); };
+  return ReportOnPerson(server, user, password, notices, prefix.empty() || email.empty(), email, worker,
+                        kNoPrefixAccounts);
 }
 
 std::expected<void, DirectoryError> ReturnAllUserAccounts(std::string_view server, std::string_view user,
                                                           std::string_view password, std::string_view email,
                                                           ldap::Notices& notices) {
-  auto session = ldap::Connect(server, user, password, notices);
-  if (!session) return std::unexpected(std::move(session.error()));
-  if (email.empty()) {
-    PrintLine(kEmptyInput);
-    return {};
-  }
-  auto dn = ldap::LdapLookupUser(email, **session);
-  if (!dn) return std::unexpected(std::move(dn.error()));
-  if (dn->empty()) {
-    PrintLine(kNotValidEmail);
-    return {};
-  }
-  auto found = searchAllUserAccounts(*dn, **session);
-  if (!found) return std::unexpected(std::move(found.error()));
-  if (found->empty()) PrintLine(kNoGroups);
-  return {};
+  return ReportOnPerson(server, user, password, notices, email.empty(), email, searchAllUserAccounts, kNoGroups);
 }
 
 std::expected<void, DirectoryError> ReturnAllAccounts(std::string_view server, std::string_view user,
