@@ -19,14 +19,14 @@ std::expected<void, DirectoryError> Search(std::string_view filter, std::span<co
 std::expected<Session*, DirectoryError> Connect(std::string_view server, std::string_view user,
                                                 std::string_view password, Notices& notices) {
   // Held by a container that is itself never destroyed, so no session is
-  // closed before the process ends.
+  // closed before the process ends, not even one whose StartTLS or bind failed.
   static auto* open = new std::vector<std::unique_ptr<Session>>();
   auto client = ldapclient::Session::Dial(server, notices);
   if (!client) return std::unexpected(std::move(client.error()));
-  if (auto secured = (*client)->StartTls(); !secured) return std::unexpected(std::move(secured.error()));
-  if (auto bound = (*client)->Bind(user, password); !bound) return std::unexpected(std::move(bound.error()));
-  open->push_back(std::make_unique<Session>(std::move(*client), notices));
-  return open->back().get();
+  Session& session = *open->emplace_back(std::make_unique<Session>(std::move(*client), notices));
+  if (auto secured = session.client().StartTls(); !secured) return std::unexpected(std::move(secured.error()));
+  if (auto bound = session.client().Bind(user, password); !bound) return std::unexpected(std::move(bound.error()));
+  return &session;
 }
 
 std::expected<std::vector<std::string>, DirectoryError> LdapFind(std::string_view filter,
