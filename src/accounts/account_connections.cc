@@ -1,5 +1,8 @@
 #include "accounts/account_connections.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "base/output.h"
 #include "ldap/group_members.h"
 
@@ -65,7 +68,7 @@ std::expected<FoundTexts, DirectoryError> searchPrefUserAccounts(std::string_vie
                                                                  Session& session) {
   auto groups = FindGroups(prefix, session);
   if (!groups) return std::unexpected(std::move(groups.error()));
-  FoundTexts found{std::move(*groups), {}};
+  FoundTexts found{std::move(*groups), {}, {}};
   PrintLine(std::string(prefix) + " accounts under this user: ");
   for (const ldap::NamedEntry& group : ldap::InNameOrder(found.result, "cn")) {
     auto members = ldap::LdapGroupMembers(group.dn, group.attributes, session);
@@ -84,14 +87,17 @@ std::expected<FoundTexts, DirectoryError> searchAllUserAccounts(std::string_view
   std::string filter = "(&(objectClass=user)(distinguishedName=" + ldap::EscapeFilterValue(dn) + "))";
   auto person = ldap::LdapFindMap(filter, kAttributes, session);
   if (!person) return std::unexpected(std::move(person.error()));
-  FoundTexts found{std::move(*person), {}};
+  FoundTexts found{std::move(*person), {}, {}};
   PrintLine(kAllUserHeader);
   for (const ldap::NamedEntry& person : ldap::InNameOrder(found.result, "cn")) {
-    for (std::string_view group : person.attributes.Find("memberOf")) {
+    auto groups = ldap::LdapUserGroups(person.dn, person.attributes, session);
+    if (!groups) return std::unexpected(std::move(groups.error()));
+    for (std::string_view group : groups->values) {
       std::string_view component = FirstDnComponent(group);
       found.texts.push_back(component);
       PrintLine(MemberOfLine(component));
     }
+    std::move(groups->replies.begin(), groups->replies.end(), std::back_inserter(found.slices));
   }
   return found;
 }
@@ -99,7 +105,7 @@ std::expected<FoundTexts, DirectoryError> searchAllUserAccounts(std::string_view
 std::expected<FoundTexts, DirectoryError> searchAllAccounts(std::string_view prefix, Session& session) {
   auto result = FindGroups(prefix, session);
   if (!result) return std::unexpected(std::move(result.error()));
-  FoundTexts found{std::move(*result), {}};
+  FoundTexts found{std::move(*result), {}, {}};
   PrintLine("All " + std::string(prefix) + " accounts. ");
   std::vector<ldap::NamedEntry> groups = ldap::InNameOrder(found.result, "cn");
   found.texts.reserve(groups.size());

@@ -35,18 +35,20 @@ std::expected<void, ldap::DirectoryError> ReturnAllAccounts(std::string_view ser
 
 // What a worker returns: one text per line printed, in the order printed (the
 // group's cn as stored, or the first DN component as stored). The texts view
-// the search result, which the list holds, so a report of thousands of groups
-// copies none of them.
+// the search result and the slices fetched after it, which the list holds, so
+// a report of thousands of groups copies none of them.
 struct FoundTexts {
   ldap::LdapMap result;
   std::vector<std::string_view> texts;
+  std::vector<ldap::LdapMap> slices;
 
   bool empty() const { return texts.empty(); }
 };
 
 // The workers behind the reports: each prints its header and its lines and
 // returns what it found; callers only ask whether it is empty. The member
-// values of a group include every slice of a large one (ldap/group_members.h).
+// values of a group, and the memberOf values of a person, include every slice
+// of a large list (ldap/group_members.h).
 std::expected<FoundTexts, ldap::DirectoryError> searchPrefUserAccounts(std::string_view dn, std::string_view prefix,
                                                                        ldap::Session& session);
 std::expected<FoundTexts, ldap::DirectoryError> searchAllUserAccounts(std::string_view dn, ldap::Session& session);

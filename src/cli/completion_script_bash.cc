@@ -10,8 +10,10 @@ namespace {
 constexpr std::string_view kBashScript = R"SCRIPT(# bash completion V2 for @PROG@                          -*- shell-script -*-
 #
 # Load it with:   source <(@PROG@ completion bash)
-# It relies on the bash-completion package (_init_completion, _filedir,
-# __ltrim_colon_completions), which must be loaded first.
+# It uses the bash-completion package (_init_completion, _filedir,
+# __ltrim_colon_completions) when that is loaded; without it (root's shell on
+# Debian, a shell started with --norc) a plainer word split and bash's own
+# file-name completion stand in.
 
 # Appends its arguments as one line to $BASH_COMP_DEBUG_FILE, when set.
 __@ID@_trace()
@@ -26,7 +28,64 @@ __@ID@_files()
 {
     local cur=$1
     __@ID@_trace "file names for '$cur' (${2:-any})"
-    _filedir "${2-}"
+    if declare -F _filedir >/dev/null; then
+        _filedir "${2-}"
+        return
+    fi
+    if [[ ${2-} == -d ]]; then
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+    elif [[ -n ${2-} ]]; then
+        local ext
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        for ext in ${2//|/ }; do
+            mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -f -X "!*.$ext" -- "$cur")
+        done
+    else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    fi
+    __@ID@_ltrim_colon "$cur"
+    compopt -o filenames 2>/dev/null
+}
+
+# Without bash-completion: cur, prev, words and cword of the caller as
+# "_init_completion -n =:" sets them. Readline splits "--flag=value" and
+# "host:port" at the "=" and ":"; the pieces it split off without a blank
+# between them are joined again, and the word under the cursor ends there.
+__@ID@_split_words()
+{
+    local line=${COMP_LINE:0:COMP_POINT} at=0 i piece blanks
+    words=() cword=0
+    for (( i = 0; i <= COMP_CWORD && i < ${#COMP_WORDS[@]}; i++ )); do
+        piece=${COMP_WORDS[i]}
+        blanks=${line:at}
+        blanks=${blanks%%[![:space:]]*}
+        at=$(( at + ${#blanks} ))
+        if (( i == COMP_CWORD )); then piece=${line:at}; fi
+        if (( i > 0 )) && [[ -z $blanks && ( $piece == [=:]* || ${words[cword]} == *[=:] ) ]]; then
+            words[cword]+=$piece
+        else
+            if (( i > 0 )); then cword=$(( cword + 1 )); fi
+            words[cword]=$piece
+        fi
+        at=$(( at + ${#piece} ))
+    done
+    cur=${words[cword]}
+    prev=${words[cword-1]-}
+}
+
+# Readline replaces only the text after the last ":" of the word (when ":"
+# is among COMP_WORDBREAKS): drop what comes before it from each candidate.
+__@ID@_ltrim_colon()
+{
+    if declare -F __ltrim_colon_completions >/dev/null; then
+        __ltrim_colon_completions "$1"
+        return
+    fi
+    [[ $1 == *:* && $COMP_WORDBREAKS == *:* ]] || return 0
+    local before=${1%"${1##*:}"} i
+    for i in "${!COMPREPLY[@]}"; do
+        COMPREPLY[i]=${COMPREPLY[i]#"$before"}
+    done
 }
 
 # Adds " (description)" to each candidate, for the list bash prints when
@@ -52,7 +111,11 @@ __@ID@_complete()
     local cur prev words cword
     COMPREPLY=()
     # Keep "--flag=value" and "a:b" whole: the program splits them itself.
-    _init_completion -n =: || return
+    if declare -F _init_completion >/dev/null; then
+        _init_completion -n =: || return
+    else
+        __@ID@_split_words
+    fi
 
     __@ID@_trace ""
     __@ID@_trace "== @PROG@: line [$COMP_LINE] point $COMP_POINT type $COMP_TYPE"
@@ -124,7 +187,7 @@ __@ID@_complete()
     if [[ -n $lead && $value != *:* && $COMP_WORDBREAKS == *=* ]]; then
         COMPREPLY=("${COMPREPLY[@]#"${cur%"${cur##*=}"}"}")
     else
-        __ltrim_colon_completions "$cur"
+        __@ID@_ltrim_colon "$cur"
     fi
     (( directive & 2 )) && compopt -o nospace
     # Keep the program's order (file names above are left to bash's sorting).
@@ -138,8 +201,8 @@ __@ID@_complete()
     __@ID@_trace "offered: ${COMPREPLY[*]}"
 }
 
-if [[ $(type -t _init_completion) != function ]]; then
-    __@ID@_trace "bash-completion is not loaded; @PROG@ completion needs it"
+if ! declare -F _init_completion >/dev/null; then
+    __@ID@_trace "bash-completion is not loaded (yet); @PROG@ completion splits words itself until it is"
 fi
 complete -F __@ID@_complete -- @PROGQ@
 )SCRIPT";

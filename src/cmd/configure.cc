@@ -39,8 +39,9 @@ std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::spa
   RequireUtf8(file, user, "user name");
   file.Append(SettingsLine("ldapuser", user));
 
-  base::WriteOut("Please enter your KELDOR password: ");
-  std::string password = ReadPasswordFromTerminal(STDIN_FILENO).password;
+  constexpr std::string_view kPasswordQuestion = "Please enter your KELDOR password: ";
+  base::WriteOut(kPasswordQuestion);
+  std::string password = ReadPasswordFromTerminal(STDIN_FILENO, kPasswordQuestion).password;
   // The Enter that ended the password was not echoed.
   base::WriteOut("\n");
   RequireUtf8(file, password, "password");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tessarow::cmd {
 
@@ -18,6 +19,13 @@ struct PasswordRead {
 // terminal does not. When `fd` is not a terminal nothing is read. The
 // terminal's attributes are put back before returning, and by the interrupt
 // handler if a signal ends the process meanwhile.
-PasswordRead ReadPasswordFromTerminal(int fd);
+//
+// `question` is what the caller has just asked. A job-control stop (^Z, or
+// reading or setting the terminal from the background) puts the terminal's
+// attributes back and stops the process; once it runs in the foreground
+// again, echo goes off once more, what was typed before the stop is dropped,
+// and `question` is written again on standard output, so the whole password
+// is typed after it.
+PasswordRead ReadPasswordFromTerminal(int fd, std::string_view question);
 
 }  // namespace tessarow::cmd

@@ -17,17 +17,21 @@ std::optional<uint64_t> Decimal(std::string_view text) {
   return n;
 }
 
-// Gathers the slices of the entries of one reply (or of the group entry
-// itself) and works out where the next slice starts.
+// "<attribute>;range=", the start of every slice's attribute name.
+std::string RangePrefix(std::string_view attribute) { return std::string(attribute) + ";range="; }
+
+// Gathers the slices of the entries of one reply (or of the entry itself)
+// and works out where the next slice starts.
 class SliceReader {
  public:
-  explicit SliceReader(std::vector<std::string_view>& values) : values_(values) {}
+  SliceReader(std::string_view attribute, std::vector<std::string_view>& values)
+      : attribute_(attribute), prefix_(RangePrefix(attribute)), values_(values) {}
 
   void Take(const AttributeMap& attributes) {
     for (Attribute attribute : attributes) {
-      if (!attribute.name.starts_with(kMemberRangeName)) continue;
+      if (!attribute.name.starts_with(prefix_)) continue;
       values_.insert(values_.end(), attribute.values.begin(), attribute.values.end());
-      lastRange_ = ParseMemberRange(attribute.name);
+      lastRange_ = ParseValueRange(attribute.name, attribute_);
     }
   }
 
@@ -40,48 +44,54 @@ class SliceReader {
   }
 
  private:
+  std::string_view attribute_;
+  std::string prefix_;
   std::vector<std::string_view>& values_;
-  std::optional<MemberRange> lastRange_;
+  std::optional<ValueRange> lastRange_;
 };
 
 }  // namespace
 
-std::optional<MemberRange> ParseMemberRange(std::string_view name) {
-  if (!name.starts_with(kMemberRangeName)) return std::nullopt;
-  std::string_view range = name.substr(kMemberRangeName.size());
+std::optional<ValueRange> ParseValueRange(std::string_view name, std::string_view attribute) {
+  if (!name.starts_with(attribute)) return std::nullopt;
+  name.remove_prefix(attribute.size());
+  constexpr std::string_view kRangeOption = ";range=";
+  if (!name.starts_with(kRangeOption)) return std::nullopt;
+  std::string_view range = name.substr(kRangeOption.size());
   size_t dash = range.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
   std::optional<uint64_t> low = Decimal(range.substr(0, dash));
   if (!low) return std::nullopt;
   std::string_view highText = range.substr(dash + 1);
-  if (highText == "*") return MemberRange{.low = *low, .high = 0, .last = true};
+  if (highText == "*") return ValueRange{.low = *low, .high = 0, .last = true};
   std::optional<uint64_t> high = Decimal(highText);
   if (!high || *high < *low || *high == std::numeric_limits<uint64_t>::max()) return std::nullopt;
-  return MemberRange{.low = *low, .high = *high, .last = false};
+  return ValueRange{.low = *low, .high = *high, .last = false};
 }
 
-std::expected<GroupMembers, DirectoryError> LdapGroupMembers(std::string_view dn, const AttributeMap& attributes,
-                                                             Session& session) {
-  GroupMembers members;
-  Values plain = attributes.Find("member");
-  members.values.assign(plain.begin(), plain.end());
+std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn, const AttributeMap& attributes,
+                                                             RangedAttribute attribute, Session& session) {
+  RangedValues ranged;
+  Values plain = attributes.Find(attribute.name);
+  ranged.values.assign(plain.begin(), plain.end());
 
-  SliceReader first(members.values);
+  SliceReader first(attribute.name, ranged.values);
   first.Take(attributes);
   std::optional<uint64_t> next = first.Next(0);
-  if (!next) return members;
+  if (!next) return ranged;
 
-  std::string filter = "(&(objectClass=group)(distinguishedName=" + EscapeFilterValue(dn) + "))";
+  std::string filter = "(&(objectClass=" + std::string(attribute.objectClass) +
+                       ")(distinguishedName=" + EscapeFilterValue(dn) + "))";
   while (next) {
-    const std::string wanted[] = {std::string(kMemberRangeName) + std::to_string(*next) + "-*"};
+    const std::string wanted[] = {RangePrefix(attribute.name) + std::to_string(*next) + "-*"};
     auto found = LdapFindMap(filter, wanted, session);
     if (!found) return std::unexpected(std::move(found.error()));
-    const LdapMap& reply = members.replies.emplace_back(std::move(*found));
-    SliceReader slices(members.values);
+    const LdapMap& reply = ranged.replies.emplace_back(std::move(*found));
+    SliceReader slices(attribute.name, ranged.values);
     for (Entry entry : reply) slices.Take(entry.attributes);
     next = slices.Next(*next);
   }
-  return members;
+  return ranged;
 }
 
 }  // namespace tessarow::ldap

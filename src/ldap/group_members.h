@@ -1,7 +1,8 @@
-// The member values of a group entry. Active Directory hands out at most a
-// fixed number of values of one attribute per entry (1,500 by default): a
-// larger group arrives as `member;range=0-1499` instead of `member`, and the
-// rest has to be asked for one slice at a time.
+// The values of a membership attribute: `member` of a group entry, `memberOf`
+// of a user entry. Active Directory hands out at most a fixed number of
+// values of one attribute per entry (1,500 by default): a larger list arrives
+// as `member;range=0-1499` (or `memberOf;range=0-1499`) instead of the plain
+// name, and the rest has to be asked for one slice at a time.
 #pragma once
 
 #include <cstdint>
@@ -15,34 +16,58 @@
 
 namespace tessarow::ldap {
 
-// The attribute name that starts a slice of member values. Matched byte for
-// byte, as the reports match `member` itself.
-inline constexpr std::string_view kMemberRangeName = "member;range=";
+// An attribute whose values may come in slices, and the object class of the
+// entries that carry it (the follow-up searches look the entry up by DN
+// within that class). Names are matched byte for byte, as the reports match
+// the plain attribute names.
+struct RangedAttribute {
+  std::string_view name;         // "member"
+  std::string_view objectClass;  // "group"
+};
+
+inline constexpr RangedAttribute kGroupMember{.name = "member", .objectClass = "group"};
+inline constexpr RangedAttribute kUserMemberOf{.name = "memberOf", .objectClass = "user"};
 
 // The slice an attribute name announces: LOW-HIGH, or LOW-* for the last one.
-struct MemberRange {
+struct ValueRange {
   uint64_t low = 0;
   uint64_t high = 0;  // unused when `last`
   bool last = false;
 };
 
-// The slice of `member;range=LOW-HIGH` or `member;range=LOW-*`; nothing for
-// any other name, and nothing for a range that is not two decimal numbers
-// with LOW <= HIGH and room for HIGH + 1 (a "*" HIGH is always well formed).
-std::optional<MemberRange> ParseMemberRange(std::string_view name);
+// The slice of `<attribute>;range=LOW-HIGH` or `<attribute>;range=LOW-*`;
+// nothing for any other name, and nothing for a range that is not two decimal
+// numbers with LOW <= HIGH and room for HIGH + 1 (a "*" HIGH is always well
+// formed).
+std::optional<ValueRange> ParseValueRange(std::string_view name, std::string_view attribute);
 
-// Every member value of one group: those of `member`, then those of each
-// `member;range=...` attribute, then the slices still missing, fetched by DN
-// until one ends in "*". A reply without a slice, or a malformed or
-// non-advancing range, ends the fetching; values already received are kept.
-struct GroupMembers {
+// Every value of one ranged attribute of one entry: those of the plain name,
+// then those of each `<name>;range=...` attribute, then the slices still
+// missing, fetched by DN until one ends in "*". A reply without a slice, or a
+// malformed or non-advancing range, ends the fetching; values already
+// received are kept.
+struct RangedValues {
   std::vector<std::string_view> values;  // in the order the server sent them
   std::vector<LdapMap> replies;          // the follow-up results `values` views
 };
 
-// `dn` and `attributes` are one entry of a group search that asked for
-// `member`; they must outlive the result. A failed follow-up is the error.
-std::expected<GroupMembers, DirectoryError> LdapGroupMembers(std::string_view dn, const AttributeMap& attributes,
-                                                             Session& session);
+// `dn` and `attributes` are one entry of a search that asked for
+// `attribute.name`; they must outlive the result. A failed follow-up is the
+// error.
+std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn, const AttributeMap& attributes,
+                                                             RangedAttribute attribute, Session& session);
+
+// The member values of a group entry.
+inline std::expected<RangedValues, DirectoryError> LdapGroupMembers(std::string_view dn,
+                                                                    const AttributeMap& attributes,
+                                                                    Session& session) {
+  return LdapRangedValues(dn, attributes, kGroupMember, session);
+}
+
+// The memberOf values of a user entry: the DNs of the groups it belongs to.
+inline std::expected<RangedValues, DirectoryError> LdapUserGroups(std::string_view dn, const AttributeMap& attributes,
+                                                                  Session& session) {
+  return LdapRangedValues(dn, attributes, kUserMemberOf, session);
+}
 
 }  // namespace tessarow::ldap

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "ldapclient/ber_decoder.h"
 #include "ldapclient/ber_encoder.h"
 
 namespace tessarow::ldapclient {
@@ -28,8 +29,6 @@ constexpr uint8_t kMatchValue = 0x83;
 constexpr uint8_t kDnAttributes = 0x84;
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
-// Filters the tool builds nest two levels; this only stops runaway input.
-constexpr int kMaxFilterDepth = 256;
 
 Error CompileError(std::string cause) { return Error::FilterCompile(std::move(cause)); }
 
@@ -120,14 +119,25 @@ class FilterCompiler {
     return true;
   }
 
+  // Whether a constructed element may start at BER nesting `depth` (0 for
+  // the outermost filter). A compiled filter must be something our own BER
+  // decoder reads back, so it nests no deeper than the decoder accepts; the
+  // filters the tool builds nest three levels.
+  bool RoomFor(int depth, size_t position) {
+    if (depth < ber::kMaxDepth) return true;
+    return FailAt("ldap: filter nested more than " + std::to_string(ber::kMaxDepth) + " levels deep", position);
+  }
+
+  // One parenthesised filter whose element sits at BER nesting `depth`.
   bool Filter(int depth) {
-    if (depth > kMaxFilterDepth) return Fail("ldap: filter nested too deeply");
+    size_t start = pos_;
     if (!Expect('(')) return false;
     Character first;
     if (!Peek(first)) return false;
     switch (first.value) {
       case '&':
       case '|': {
+        if (!RoomFor(depth, start)) return false;
         pos_ += first.size;
         size_t mark = ber::BeginConstructed(out_, first.value == '&' ? kAnd : kOr);
         for (;;) {
@@ -140,6 +150,7 @@ class FilterCompiler {
         break;
       }
       case '!': {
+        if (!RoomFor(depth, start)) return false;
         pos_ += first.size;
         size_t mark = ber::BeginConstructed(out_, kNot);
         if (!Filter(depth + 1)) return false;
@@ -147,7 +158,7 @@ class FilterCompiler {
         break;
       }
       default:
-        if (!Item()) return false;
+        if (!Item(depth, start)) return false;
     }
     return Expect(')');
   }
@@ -205,13 +216,15 @@ class FilterCompiler {
     return true;
   }
 
-  bool Item() {
+  // A filter item; its element (at `depth`) and the parenthesis it starts at
+  // (`start`) are for the nesting limit.
+  bool Item(int depth, size_t start) {
     size_t itemStart = pos_;
     std::string_view attribute;
     if (!Word(U"=~<>:", attribute)) return false;
     Character op;
     if (!Next(op)) return false;
-    if (op.value == ':') return Extensible(attribute);
+    if (op.value == ':') return RoomFor(depth, start) && Extensible(attribute);
     if (attribute.empty()) return FailAt("ldap: filter item without an attribute", itemStart);
     uint8_t identifier = kEquality;
     if (op.value != '=') {
@@ -222,6 +235,7 @@ class FilterCompiler {
     if (!Value(identifier == kEquality)) return false;
 
     if (cuts_.size() == 1) {
+      if (!RoomFor(depth, start)) return false;
       size_t mark = ber::BeginConstructed(out_, identifier);
       ber::AppendOctets(out_, ber::kOctetString, attribute);
       ber::AppendOctets(out_, ber::kOctetString, value_);
@@ -229,6 +243,8 @@ class FilterCompiler {
     } else if (text_.substr(valueStart, pos_ - valueStart) == "*") {
       ber::AppendOctets(out_, kPresent, attribute);
     } else {
+      // SubstringFilter { type, SEQUENCE OF substrings }: two levels.
+      if (!RoomFor(depth + 1, start)) return false;
       size_t mark = ber::BeginConstructed(out_, kSubstrings);
       ber::AppendOctets(out_, ber::kOctetString, attribute);
       size_t sequence = ber::BeginConstructed(out_, ber::kSequence);

@@ -88,11 +88,45 @@ std::string ValueText(const Value& value) {
 std::string FormatFloat(double number) {
   if (std::isnan(number)) return "NaN";
   if (std::isinf(number)) return number > 0 ? "+Inf" : "-Inf";
-  // Fixed notation of the largest or smallest double needs ~330 characters.
-  char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+  // The shortest digits come from the scientific form ("d.ddde+XX"); they are
+  // then laid out without an exponent. The fixed form of to_chars would not
+  // do: for a large number it prints every digit of the exact binary value
+  // (18446744073709551616 rather than 18446744073709552000).
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
   if (ec != std::errc()) return {};
-  return std::string(buffer, end);
+  std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
+  size_t e = scientific.find('e');
+  std::string_view mantissa = scientific.substr(0, e);
+  int exponent = 0;
+  std::string_view exponentText = scientific.substr(e + 1);
+  if (exponentText.front() == '+') exponentText.remove_prefix(1);
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+
+  std::string text;
+  if (mantissa.front() == '-') {
+    text.push_back('-');
+    mantissa.remove_prefix(1);
+  }
+  std::string digits;
+  for (char c : mantissa)
+    if (c != '.') digits.push_back(c);
+  // The value is 0.<digits> times ten to the power of `point`.
+  const int point = exponent + 1;
+  const int count = static_cast<int>(digits.size());
+  if (point <= 0) {
+    text += "0.";
+    text.append(static_cast<size_t>(-point), '0');
+    text += digits;
+  } else if (point >= count) {
+    text += digits;
+    text.append(static_cast<size_t>(point - count), '0');
+  } else {
+    text.append(digits, 0, static_cast<size_t>(point));
+    text.push_back('.');
+    text.append(digits, static_cast<size_t>(point));
+  }
+  return text;
 }
 
 std::string LowerAscii(std::string_view text) {

@@ -71,7 +71,9 @@ const Value* FindEntry(const Mapping& mapping, std::string_view key);
 std::string ValueText(const Value& value);
 
 // The shortest decimal form that reads back as the same double, never with an
-// exponent; "+Inf", "-Inf", "NaN" for the special values.
+// exponent: the fewest significant digits, padded with zeros where the point
+// lies beyond them (1e23 gives 100000000000000000000000); "+Inf", "-Inf",
+// "NaN" for the special values.
 std::string FormatFloat(double number);
 
 // ASCII case mapping; settings keys and variable names are ASCII.

@@ -75,7 +75,7 @@ TEST(ScriptedAccounts, AllGroupsReadOnlyTheExactMemberOfName) {
       Send(Message(4, DoneResult(0))),
   }));
   ProcessResult run = RunTessarowAgainst(server, {"accounts", "-e", "jane.doe@keldor.example"});
-  server.Finish();
+  Record record = server.Finish();
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
@@ -84,6 +84,52 @@ TEST(ScriptedAccounts, AllGroupsReadOnlyTheExactMemberOfName) {
             "Account, Role: A\\,B\\\\\n"
             "OU=Groups\n"
             "\n");
+  // Plain memberOf values: no follow-up.
+  EXPECT_EQ(record.requests.size(), 4u) << record.raw;
+  EXPECT_EQ(record.trailing, "");
+}
+
+// A person in 3,200 groups: memberOf comes in three slices, the last two
+// fetched by the person's DN (escaped in the filter, so its exact bytes reach
+// the server), and every group is printed in the order of the slices.
+TEST(ScriptedAccounts, APersonInMoreGroupsThanOneSliceHoldsSeesThemAll) {
+  const std::vector<std::string> groups = GroupDns(3200);
+  ScriptedServer server(Script({
+      "read",
+      Send(Message(3, EntryOp(kJane, {{"distinguishedName", {kJane}}})) + Message(3, DoneResult(0))),
+      "read",
+      Send(Message(4, EntryOp(kJane, {{"cn", {"Doe, Jane"}}, {"memberOf;range=0-1499", Part(groups, 0, 1500)}})) +
+           Message(4, DoneResult(0))),
+      "read",
+      Send(Message(5, EntryOp(kJane, {{"memberOf;range=1500-2999", Part(groups, 1500, 3000)}})) +
+           Message(5, DoneResult(0))),
+      "read",
+      Send(Message(6, EntryOp(kJane, {{"memberOf;range=3000-*", Part(groups, 3000, 3200)}})) +
+           Message(6, DoneResult(0))),
+  }));
+  ProcessResult run = RunTessarowAgainst(server, {"accounts", "-e", "jane.doe@keldor.example"});
+  Record record = server.Finish();
+
+  std::string expected = "\nAll accounts under this user: \n";
+  for (int i = 0; i < 3200; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Account, Role: Group %04d\n", i);
+    expected += line;
+  }
+  expected += "\n";
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected);
+  ASSERT_EQ(record.requests.size(), 6u) << record.raw;
+  EXPECT_EQ(record.requests[4],
+            HexOf("30 81 C3 02 01 05 63 81 97 04 14 'DC=keldor,DC=example' 0A 01 02 0A 01 00 02 01 00 02 01 00 01 01 00"
+                  " A0 57 A3 13 04 0B 'objectClass' 04 04 'user'"
+                  " A3 40 04 11 'distinguishedName' 04 2B 'CN=Doe\\, Jane,OU=Users,DC=keldor,DC=example'"
+                  " 30 17 04 15 'memberOf;range=1500-*'"
+                  " A0 24 30 22 04 16 '1.2.840.113556.1.4.319' 04 08 30 06 02 02 01 F4 04 00"));
+  EXPECT_EQ(record.requests[4], test_bytes::Hex(MemberOfSliceRequest(5, kJane, "memberOf;range=1500-*")));
+  EXPECT_EQ(record.requests[5], test_bytes::Hex(MemberOfSliceRequest(6, kJane, "memberOf;range=3000-*")));
+  EXPECT_EQ(record.trailing, "");
 }
 
 // 3,200 members in slices of 1,500: the person is only in the last one,

@@ -31,7 +31,7 @@ std::string Pending(int master) {
 // Reads a password on the pair's slave while `typed` goes in at the master,
 // once echo is off, in one piece per element.
 cmd::PasswordRead ReadTyped(PtyPair& pty, const std::vector<std::string>& typed) {
-  auto reading = std::async(std::launch::async, [&] { return cmd::ReadPasswordFromTerminal(pty.slave); });
+  auto reading = std::async(std::launch::async, [&] { return cmd::ReadPasswordFromTerminal(pty.slave, ""); });
   EXPECT_TRUE(terminal_testing::WaitForEchoOff(pty.master));
   for (const auto& piece : typed) {
     terminal_testing::WriteBytes(pty.master, piece);
@@ -79,7 +79,7 @@ TEST(ConfigurePassword, CanonicalModeSignalsAndCarriageReturnsAreForcedOnThenRes
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
   raw.c_lflag |= ECHOE;
   ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &raw), 0);
-  auto reading = std::async(std::launch::async, [&] { return cmd::ReadPasswordFromTerminal(pty.slave); });
+  auto reading = std::async(std::launch::async, [&] { return cmd::ReadPasswordFromTerminal(pty.slave, ""); });
   ASSERT_TRUE(terminal_testing::WaitForEchoOff(pty.master));
   termios during = terminal_testing::Attributes(pty.master);
   EXPECT_TRUE(during.c_lflag & ICANON);
@@ -97,7 +97,7 @@ TEST(ConfigurePassword, NotATerminalReadsNothing) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], "server\n", 7), 7);
-  cmd::PasswordRead read = cmd::ReadPasswordFromTerminal(fds[0]);
+  cmd::PasswordRead read = cmd::ReadPasswordFromTerminal(fds[0], "");
   EXPECT_EQ(read.password, "");
   EXPECT_EQ(read.error, ENOTTY);
   char buffer[16];
@@ -110,7 +110,7 @@ TEST(ConfigurePassword, NotATerminalReadsNothing) {
 // end rather than spin.
 TEST(ConfigurePassword, HungUpTerminalEndsTheReadWithAFailure) {
   PtyPair pty;
-  auto reading = std::async(std::launch::async, [&] { return cmd::ReadPasswordFromTerminal(pty.slave); });
+  auto reading = std::async(std::launch::async, [&] { return cmd::ReadPasswordFromTerminal(pty.slave, ""); });
   ASSERT_TRUE(terminal_testing::WaitForEchoOff(pty.master));
   terminal_testing::WriteBytes(pty.master, "ab\bc");
   close(pty.master);

@@ -3,6 +3,7 @@
 // controlling one, so typed control characters raise signals), what the
 // terminal echoes is collected on the master side, and standard output and
 // standard error can go to pipes so that they are seen apart from the echo.
+// The program can also be a shell, with everything on the terminal.
 #pragma once
 
 #include <fcntl.h>
@@ -88,7 +89,8 @@ struct SessionResult {
 // One run of a program with the terminal as its standard input.
 class TerminalSession {
  public:
-  TerminalSession(const std::vector<std::string>& argv, const std::string& cwd, bool stdoutOnTerminal)
+  TerminalSession(const std::vector<std::string>& argv, const std::string& cwd, bool stdoutOnTerminal,
+                  bool stderrOnTerminal = false)
       : stdoutOnTerminal_(stdoutOnTerminal) {
     before_ = Attributes(pty_.master);
     if (pipe2(outPipe_, O_CLOEXEC) != 0 || pipe2(errPipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -115,7 +117,7 @@ class TerminalSession {
       ioctl(pty_.slave, TIOCSCTTY, 0);
       dup2(pty_.slave, STDIN_FILENO);
       dup2(stdoutOnTerminal ? pty_.slave : outPipe_[1], STDOUT_FILENO);
-      dup2(errPipe_[1], STDERR_FILENO);
+      dup2(stderrOnTerminal ? pty_.slave : errPipe_[1], STDERR_FILENO);
       // ^\ would otherwise leave a core file behind.
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
@@ -148,15 +150,27 @@ class TerminalSession {
   void Type(std::string_view bytes) { WriteBytes(pty_.master, bytes); }
 
   // Collects output until `text` has appeared where the program's standard
-  // output goes; false when the program ended or stalled first.
-  bool WaitForOutput(std::string_view text) {
+  // output goes, at or after offset `from`; false when the program ended or
+  // stalled first.
+  bool WaitForOutput(std::string_view text, size_t from = 0) {
     auto deadline = std::chrono::steady_clock::now() + kPatience;
     const std::string& sink = stdoutOnTerminal_ ? terminal_ : out_;
-    while (sink.find(text) == std::string::npos) {
+    auto seen = [&] { return sink.find(text, from) != std::string::npos; };
+    while (!seen()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!Collect(100) && sink.find(text) == std::string::npos && Ended()) return false;
+      if (!Collect(100) && !seen() && Ended()) return false;
     }
     return true;
+  }
+
+  // How much has come where standard output goes so far: a mark for
+  // WaitForOutput and OutputSince.
+  size_t OutputSoFar() const { return (stdoutOnTerminal_ ? terminal_ : out_).size(); }
+
+  // What has come where standard output goes since the mark `from`.
+  std::string OutputSince(size_t from) const {
+    const std::string& sink = stdoutOnTerminal_ ? terminal_ : out_;
+    return from < sink.size() ? sink.substr(from) : std::string();
   }
 
   bool WaitForEchoOff() { return terminal_testing::WaitForEchoOff(pty_.master); }

@@ -141,6 +141,33 @@ TEST(ConfigureTerminal, InterruptAtThePasswordLeavesOldFileAndWorkingTerminal) {
   }
 }
 
+// A stop signal from outside while half the password is typed. Here no shell
+// could continue the set-up (its process group is orphaned), so the stop
+// does not take; the half typed before it is dropped all the same, the
+// question comes again, and only what is typed after it counts.
+TEST(ConfigureTerminal, StopSignalDropsTheHalfTypedPasswordAndAsksAgain) {
+  TempDir dir;
+  TerminalSession session({TESSAROW_BINARY, "configure"}, dir.path(), /*stdoutOnTerminal=*/false);
+  ASSERT_TRUE(session.WaitForOutput(kUserPrompt));
+  session.Type("jane\n");
+  ASSERT_TRUE(session.WaitForOutput(kPasswordPrompt));
+  ASSERT_TRUE(session.WaitForEchoOff());
+  session.Type("half");
+  size_t mark = session.OutputSoFar();
+  kill(session.pid(), SIGTSTP);
+  ASSERT_TRUE(session.WaitForOutput(kPasswordPrompt, mark));
+  ASSERT_TRUE(session.WaitForEchoOff());
+  session.Type("whole\n");
+  ASSERT_TRUE(session.WaitForOutput(kServerPrompt));
+  session.Type("\n");
+  SessionResult result = session.Finish();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kUserPrompt + kPasswordPrompt + kPasswordPrompt + "\n" + kServerPrompt);
+  EXPECT_EQ(result.terminal, "jane\r\n\r\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/config.yaml"), File("jane" + kSuffix, "whole", kDefaultServer));
+  ExpectTerminalRestored(result, session.before(), "stop signal");
+}
+
 TEST(ConfigureTerminal, InterruptAtTheUserNameLeavesOldFileAndNoTemporary) {
   TempDir dir;
   std::string path = dir.WriteFile("config.yaml", kOldFile);

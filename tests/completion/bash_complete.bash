@@ -1,15 +1,18 @@
 # Runs one completion in bash the way readline would, without a terminal:
-# loads bash-completion and a completion script, fills COMP_* for a command
-# line with the cursor at its end, calls the registered function and prints
-# what it produced.
+# loads bash-completion (unless told not to) and a completion script, fills
+# COMP_* for a command line with the cursor at its end, calls the registered
+# function and prints what it produced.
 #
-# Usage: bash --norc --noprofile bash_complete.bash SCRIPT LINE [COMP_TYPE]
+# Usage: bash --norc --noprofile bash_complete.bash SCRIPT LINE [COMP_TYPE [plain]]
+#        (plain: without bash-completion, as in root's shell on Debian)
 # Output: one "reply:<entry>" line per COMPREPLY entry, then one
 # "compopt:<arguments>" line per compopt call the function made.
 
-script=$1 line=$2 type=${3:-9}
+script=$1 line=$2 type=${3:-9} package=${4:-bash-completion}
 
-source /usr/share/bash-completion/bash_completion || exit 2
+if [[ $package == bash-completion ]]; then
+    source /usr/share/bash-completion/bash_completion || exit 2
+fi
 source "$script" || exit 2
 
 # Outside a real completion compopt refuses to work; record its calls.

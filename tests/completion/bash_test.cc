@@ -1,10 +1,13 @@
 // The bash script in real bash with the bash-completion package: the
 // completion function called as readline calls it (a table of command
-// lines), and a person pressing TAB in a terminal.
+// lines), and a person pressing TAB in a terminal; and the same in a bash
+// without the package.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,51 @@ TEST_F(BashCompletion, FallsBackToFileNames) {
   EXPECT_EQ(Complete(sandbox, script, "tessarow accounts -e sub").replies, std::vector<std::string>{"subdir"});
 }
 
+// Root's shell on Debian does not load bash-completion. The script then
+// splits the words itself and completes file names with bash's own
+// compgen: the same answers as with the package, and no error at any TAB.
+TEST_F(BashCompletion, WithoutBashCompletionTheSameAnswers) {
+  std::ofstream(sandbox.work() + "/host:389.yaml") << "x\n";
+  const std::vector<std::string> files = {"alpha.yaml", "beta.txt", "host:389.yaml", "subdir"};
+  struct Case {
+    std::string line;
+    std::vector<std::string> replies;  // sorted
+  };
+  const Case cases[] = {
+      {"tessarow ac", {"accounts"}},
+      {"tessarow ", kCommands},
+      {"  tessarow   help  ", kCommands},
+      {"tessarow accounts --e", {"--email"}},
+      {"tessarow accounts -e x -", {"--aws", "--config", "--divvy", "-a", "-d"}},
+      {"tessarow --config x acc", {"accounts"}},
+      {"tessarow --config=x.yaml acc", {"accounts"}},
+      {"tessarow completion bash ", {}},
+      // File names: for a flag's value, after "=", and after a ":" (readline
+      // replaces only what follows it).
+      {"tessarow accounts -e ", files},
+      {"tessarow accounts -e sub", {"subdir"}},
+      {"tessarow accounts --config=al", {"alpha.yaml"}},
+      {"tessarow accounts --config=", files},
+  };
+  for (const Case& c : cases) {
+    BashOutcome plain = BashComplete(script, c.line, sandbox.Options(), 9, /*withBashCompletion=*/false);
+    BashOutcome full = Complete(sandbox, script, c.line);
+    std::sort(plain.replies.begin(), plain.replies.end());
+    std::sort(full.replies.begin(), full.replies.end());
+    EXPECT_EQ(plain.replies, c.replies) << c.line;
+    EXPECT_EQ(full.replies, c.replies) << c.line;
+    EXPECT_EQ(plain.compopt, full.compopt) << c.line;
+    EXPECT_EQ(plain.err, "") << c.line;
+  }
+  // A value split by readline at ":" is asked for whole, and only the part
+  // after the ":" is offered, as readline replaces only that.
+  for (const char* line : {"tessarow accounts --config host:3", "tessarow accounts --config=host:3"}) {
+    BashOutcome plain = BashComplete(script, line, sandbox.Options(), 9, /*withBashCompletion=*/false);
+    EXPECT_EQ(plain.replies, std::vector<std::string>{"389.yaml"}) << line;
+    EXPECT_EQ(plain.err, "") << line;
+  }
+}
+
 TEST_F(BashCompletion, ListingShowsDescriptions) {
   BashOutcome listing = Complete(sandbox, script, "tessarow ", 63);
   EXPECT_EQ(listing.replies, (std::vector<std::string>{
@@ -113,28 +161,29 @@ TEST_F(BashCompletion, TracesToTheDebugFile) {
       << text;
 }
 
-// A person at a terminal: readline inserts, adds the space and lists.
-TEST_F(BashCompletion, InATerminal) {
+// An interactive bash in tmux with the prompt "tsr$ ", whose start-up file
+// runs `loading` and then loads the script.
+std::unique_ptr<TmuxShell> StartBash(const Sandbox& sandbox, const std::string& loading) {
   std::string rcfile = sandbox.home() + "/bashrc";
-  std::ofstream(rcfile) << "PS1='tsr$ '\n"
-                           "source /usr/share/bash-completion/bash_completion\n"
-                           "source <(tessarow completion bash)\n";
-  TmuxShell shell(sandbox.root(), {"bash", "--noprofile", "--rcfile", rcfile, "-i"}, sandbox.Options());
-  ASSERT_TRUE(shell.started());
-  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
+  std::ofstream(rcfile) << "PS1='tsr$ '\n" << loading << "source <(tessarow completion bash)\n";
+  return std::make_unique<TmuxShell>(sandbox.root(),
+                                     std::vector<std::string>{"bash", "--noprofile", "--rcfile", rcfile, "-i"},
+                                     sandbox.Options());
+}
 
-  shell.Type("tessarow ac");
-  shell.Keys({"Tab"});
-  ASSERT_TRUE(shell.WaitFor("tsr$ tessarow accounts")) << shell.Screen();
-  shell.Type("X");
-  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts X")) << shell.Screen();
-
-  ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
-  shell.Type("tessarow accounts --e");
+// On a fresh line: `typed`, TAB, and then an X; the line must read `completed`
+// followed by that X.
+bool CompletesTo(TmuxShell& shell, const std::string& typed, const std::string& completed) {
+  if (!shell.Fresh("tsr$")) return false;
+  shell.Type(typed);
   shell.Keys({"Tab"});
   shell.Type("X");
-  EXPECT_TRUE(shell.WaitFor("tsr$ tessarow accounts --email X")) << shell.Screen();
+  return shell.WaitFor("tsr$ " + completed + "X");
+}
 
+// On a fresh line: "tessarow ", two TABs; the listing must show every command
+// with its description.
+void ExpectCommandListing(TmuxShell& shell) {
   ASSERT_TRUE(shell.Fresh("tsr$")) << shell.Screen();
   shell.Type("tessarow ");
   shell.Keys({"Tab", "Tab"});
@@ -143,6 +192,36 @@ TEST_F(BashCompletion, InATerminal) {
   std::string screen = shell.Screen();
   EXPECT_NE(screen.find("accounts    (Query account information from LDAP)"), std::string::npos) << screen;
   EXPECT_NE(screen.find("configure   (Configure LDAP credentais)"), std::string::npos) << screen;
+}
+
+// A person at a terminal: readline inserts, adds the space and lists.
+TEST_F(BashCompletion, InATerminal) {
+  std::unique_ptr<TmuxShell> shell = StartBash(sandbox, "source /usr/share/bash-completion/bash_completion\n");
+  ASSERT_TRUE(shell->started());
+  EXPECT_TRUE(CompletesTo(*shell, "tessarow ac", "tessarow accounts ")) << shell->Screen();
+  EXPECT_TRUE(CompletesTo(*shell, "tessarow accounts --e", "tessarow accounts --email ")) << shell->Screen();
+  ExpectCommandListing(*shell);
+}
+
+// The same person in a bash that never loaded bash-completion: the same
+// completions, file names after "=" and ":" too, and no error message at
+// any TAB.
+TEST_F(BashCompletion, InATerminalWithoutBashCompletion) {
+  std::ofstream(sandbox.work() + "/host:389.yaml") << "x\n";
+  std::unique_ptr<TmuxShell> shell = StartBash(sandbox, "");
+  ASSERT_TRUE(shell->started());
+  const std::pair<std::string, std::string> steps[] = {
+      {"tessarow ac", "tessarow accounts "},
+      {"tessarow accounts --e", "tessarow accounts --email "},
+      {"tessarow accounts --config=al", "tessarow accounts --config=alpha.yaml "},
+      {"tessarow accounts --config=host:3", "tessarow accounts --config=host:389.yaml "},
+  };
+  for (const auto& [typed, completed] : steps) {
+    EXPECT_TRUE(CompletesTo(*shell, typed, completed)) << shell->Screen();
+    EXPECT_EQ(shell->Screen().find("not found"), std::string::npos) << shell->Screen();
+  }
+  ExpectCommandListing(*shell);
+  EXPECT_EQ(shell->Screen().find("not found"), std::string::npos) << shell->Screen();
 }
 
 }  // namespace

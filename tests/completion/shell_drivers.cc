@@ -7,13 +7,14 @@
 namespace completion_testing {
 
 BashOutcome BashComplete(const std::string& script, const std::string& line,
-                         const testing_support::ProcessOptions& options, int type) {
+                         const testing_support::ProcessOptions& options, int type, bool withBashCompletion) {
   testing_support::ProcessResult result = testing_support::RunProcess(
       {"bash", "--norc", "--noprofile", COMPLETION_TEST_DIR "/bash_complete.bash", script, line,
-       std::to_string(type)},
+       std::to_string(type), withBashCompletion ? "bash-completion" : "plain"},
       options);
   EXPECT_EQ(result.status, 0) << line << "\n" << result.err;
   BashOutcome outcome;
+  outcome.err = result.err;
   for (const std::string& entry : Lines(result.out)) {
     if (entry.starts_with("reply:")) outcome.replies.push_back(entry.substr(6));
     if (entry.starts_with("compopt:")) outcome.compopt.push_back(entry.substr(8));

@@ -12,13 +12,16 @@ namespace completion_testing {
 struct BashOutcome {
   std::vector<std::string> replies;  // COMPREPLY
   std::vector<std::string> compopt;  // arguments of each compopt call
+  std::string err;                   // what the shell wrote to standard error
 };
 
-// Completes `line` (cursor at its end) in bash with bash-completion and the
-// script at `script` loaded, the way readline calls the function; `type` is
-// COMP_TYPE: 9 for the first TAB, 63 for the listing of the second.
+// Completes `line` (cursor at its end) in bash with bash-completion (unless
+// `withBashCompletion` is false) and the script at `script` loaded, the way
+// readline calls the function; `type` is COMP_TYPE: 9 for the first TAB, 63
+// for the listing of the second.
 BashOutcome BashComplete(const std::string& script, const std::string& line,
-                         const testing_support::ProcessOptions& options, int type = 9);
+                         const testing_support::ProcessOptions& options, int type = 9,
+                         bool withBashCompletion = true);
 
 // What fish offers for `line` (cursor at its end) with the script at
 // `script` loaded: "word<TAB>description" lines (complete -C).

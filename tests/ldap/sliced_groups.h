@@ -1,7 +1,7 @@
 // Test helpers for the report tests against the scripted server: messages
 // with message IDs of any size, the exact requests a report sends for a group
-// whose members come in slices (member;range=LOW-HIGH) and for each member
-// look-up, and a run of the real binary with the settings in its environment.
+// whose members come in slices (member;range=LOW-HIGH), for a person whose
+// groups come in slices (memberOf;range=LOW-HIGH) and for each member look-up, and a run of the real binary with the settings in its environment.
 #pragma once
 
 #ifndef LDAP_TEST_DRIVER
@@ -54,22 +54,33 @@ inline std::string SliceRequest(uint64_t id, const std::string& groupDn, const s
                        {slice});
 }
 
+// The request for the next slice of a person's groups: the user by its DN,
+// asking for the one attribute `slice` (memberOf;range=LOW-*).
+inline std::string MemberOfSliceRequest(uint64_t id, const std::string& userDn, const std::string& slice) {
+  return SearchRequest(id, Tlv(0xA0, Equality("objectClass", "user") + Equality("distinguishedName", userDn)),
+                       {slice});
+}
+
 // The look-up of one member: the user with that DN, asking for name and mail.
 inline std::string LookupRequest(uint64_t id, const std::string& dn) {
   return SearchRequest(id, Tlv(0xA0, Equality("objectClass", "user") + Equality("distinguishedName", dn)),
                        {"name", "mail"});
 }
 
-// The DNs of `count` people, numbered from 0.
-inline std::vector<std::string> PeopleDns(int count) {
+// The DNs of `count` entries "CN=<name> 0000,OU=<unit>,DC=keldor,DC=example",
+// numbered from 0.
+inline std::vector<std::string> NumberedDns(const std::string& name, const std::string& unit, int count) {
   std::vector<std::string> dns;
   for (int i = 0; i < count; ++i) {
     char number[16];
     std::snprintf(number, sizeof number, "%04d", i);
-    dns.push_back(std::string("CN=Person ") + number + ",OU=Users,DC=keldor,DC=example");
+    dns.push_back("CN=" + name + " " + number + ",OU=" + unit + ",DC=keldor,DC=example");
   }
   return dns;
 }
+
+inline std::vector<std::string> PeopleDns(int count) { return NumberedDns("Person", "Users", count); }
+inline std::vector<std::string> GroupDns(int count) { return NumberedDns("Group", "Groups", count); }
 
 // values[from, to).
 inline std::vector<std::string> Part(const std::vector<std::string>& values, size_t from, size_t to) {

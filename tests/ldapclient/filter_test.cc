@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ldapclient/ber_decoder.h"
 #include "ldapclient/test_bytes.h"
 
 namespace tessarow::ldapclient {
@@ -86,6 +87,54 @@ TEST(Filter, MalformedTextsFailWithCode201) {
     ASSERT_FALSE(compiled) << text;
     EXPECT_EQ(compiled.error().code, kFilterCompileError) << text;
     EXPECT_EQ(compiled.error().cause.rfind("ldap: ", 0), 0u) << text;
+  }
+}
+
+// `count` nested copies of `open` (such as "(&") around `inner`, closed.
+std::string Nested(std::string_view open, int count, std::string_view inner) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += open;
+  text += inner;
+  text.append(static_cast<size_t>(count), ')');
+  return text;
+}
+
+// A filter compiles only as deep as the BER decoder reads (64 constructed
+// levels): what compiles is one whole element to it, what does not is
+// refused at the parenthesis that opens the level too many.
+TEST(Filter, NestsNoDeeperThanTheDecoderReads) {
+  struct Case {
+    std::string text;
+    std::string cause;  // empty: it compiles
+  };
+  const Case cases[] = {
+      {Nested("(&", 63, "(cn=x)"), ""},  // 63 ANDs and the equality: 64 levels
+      {Nested("(&", 64, "(cn=x)"), "ldap: filter nested more than 64 levels deep at position 128"},
+      {Nested("(|", 62, "(cn=x*)"), ""},  // substrings take two levels
+      {Nested("(|", 63, "(cn=x*)"), "ldap: filter nested more than 64 levels deep at position 126"},
+      {Nested("(!", 64, "(cn=*)"), ""},  // a presence test is one primitive
+      {Nested("(!", 65, "(cn=*)"), "ldap: filter nested more than 64 levels deep at position 128"},
+      {Nested("(&", 64, "(cn:=x)"), "ldap: filter nested more than 64 levels deep at position 128"},
+      {Nested("(&", 64, ""), ""},
+      {Nested("(&", 65, ""), "ldap: filter nested more than 64 levels deep at position 128"},
+      // Once found by fuzzing: it compiled, and the decoder refused it.
+      {Nested("(&", 117, ""), "ldap: filter nested more than 64 levels deep at position 128"},
+      {Nested("(&", 100000, ""), "ldap: filter nested more than 64 levels deep at position 128"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 160));
+    std::string out;
+    auto compiled = CompileFilter(c.text, out);
+    if (!c.cause.empty()) {
+      ASSERT_FALSE(compiled);
+      EXPECT_EQ(compiled.error().Text(), "LDAP Result Code 201 \"Filter Compile Error\": " + c.cause);
+      continue;
+    }
+    ASSERT_TRUE(compiled) << compiled.error().Text();
+    ber::Element filter;
+    auto used = ber::DecodeElement(out, filter);
+    ASSERT_TRUE(used.has_value());
+    EXPECT_EQ(*used, out.size());
   }
 }
 

@@ -26,6 +26,7 @@ octal = 010
 hex = 0x1F
 ratio = 1.50
 exp = 1e3
+huge = 1e23
 flag = true
 list = [1, "two", {a = 1},]
 heredoc = <<EOF
@@ -55,6 +56,7 @@ server "backup" { host = "b" }
   EXPECT_EQ(At(*read, "hex"), "31");
   EXPECT_EQ(At(*read, "ratio"), "1.5");
   EXPECT_EQ(At(*read, "exp"), "1000");
+  EXPECT_EQ(At(*read, "huge"), "100000000000000000000000");
   EXPECT_EQ(At(*read, "flag"), "true");
   EXPECT_EQ(At(*read, "list"), "");
   EXPECT_EQ(At(*read, "heredoc"), "line one\n  line two\n");

@@ -21,7 +21,7 @@ TEST(JsonReader, Fixture) {
     "ldappass": " pass word ",
     "ldapserv": "gc.keldor.example:3268",
     "count": 7, "negative": -3, "big": 18446744073709551615,
-    "ratio": 1.50, "tiny": 1e-7, "flag": false, "nothing": null,
+    "ratio": 1.50, "tiny": 1e-7, "huge": 18446744073709551616, "exp23": 1e23, "flag": false, "nothing": null,
     "list": [1, 2], "Nested": {"Key": "v", "key": "w"},
     "dup": "first", "dup": "second"
   })");
@@ -34,6 +34,8 @@ TEST(JsonReader, Fixture) {
   EXPECT_EQ(At(*read, "big"), "18446744073709551615");
   EXPECT_EQ(At(*read, "ratio"), "1.5");
   EXPECT_EQ(At(*read, "tiny"), "0.0000001");
+  EXPECT_EQ(At(*read, "huge"), "18446744073709552000");
+  EXPECT_EQ(At(*read, "exp23"), "100000000000000000000000");
   EXPECT_EQ(At(*read, "flag"), "false");
   EXPECT_EQ(At(*read, "nothing"), "");
   EXPECT_EQ(At(*read, "list"), "");
@@ -49,6 +51,7 @@ ldapserv = """gc.keldor.example:3268"""
 port = 0x10
 ratio = 2.50
 exp = 1e3
+huge = 1e23
 flag = true
 when = 1979-05-27
 list = [1, 2]
@@ -63,6 +66,7 @@ Key = "value"
   EXPECT_EQ(At(*read, "port"), "16");
   EXPECT_EQ(At(*read, "ratio"), "2.5");
   EXPECT_EQ(At(*read, "exp"), "1000");
+  EXPECT_EQ(At(*read, "huge"), "100000000000000000000000");
   EXPECT_EQ(At(*read, "flag"), "true");
   EXPECT_EQ(At(*read, "when"), "1979-05-27");
   EXPECT_EQ(At(*read, "list"), "");

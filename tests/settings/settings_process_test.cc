@@ -170,6 +170,30 @@ TEST(SettingsProcess, EveryFormatSuppliesTheSettings) {
   EXPECT_EQ(result.out, kCredentialsMessage);
 }
 
+// A floating-point setting reaches the command as its shortest decimal form
+// (here in the error about the server address), whatever the format.
+TEST(SettingsProcess, LargeNumbersArriveInTheirShortestForm) {
+  struct Case {
+    const char* file;
+    const char* content;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"c.yaml", "ldapuser: u\nldappass: p\nldapserv: 18446744073709551616\n", "18446744073709552000"},
+      {"c.json", R"({"ldapuser": "u", "ldappass": "p", "ldapserv": 18446744073709551616})", "18446744073709552000"},
+      {"c.toml", "ldapuser = \"u\"\nldappass = \"p\"\nldapserv = 1e23\n", "100000000000000000000000"},
+      {"c.hcl", "ldapuser = \"u\"\nldappass = \"p\"\nldapserv = 1e23\n", "100000000000000000000000"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.WriteFile(c.file, c.content);
+    ProcessResult result = Accounts(dir, {std::string("--config=") + c.file, "-a"});
+    EXPECT_NE(result.err.find(std::string("no port in server address \"") + c.text + "\"\n"), std::string::npos)
+        << c.file << "\n" << result.err;
+    EXPECT_EQ(result.status, 1) << c.file;
+  }
+}
+
 TEST(SettingsProcess, EmptyFlagSearchesHomeInExtensionOrder) {
   TempDir dir;
   dir.WriteFile(".tessarow.yaml", "ldapuser: u\n");  // would fail the gate

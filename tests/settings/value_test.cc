@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace tessarow::settings {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 TEST(FormatFloat, ShortestRoundTripWithoutExponent) {
   struct Case {
     double number;
-    const char* text;
+    std::string text;
   };
   const Case cases[] = {
       {1e3, "1000"},
@@ -20,6 +21,13 @@ TEST(FormatFloat, ShortestRoundTripWithoutExponent) {
       {0.1, "0.1"},
       {-2.5e-3, "-0.0025"},
       {1e21, "1000000000000000000000"},
+      // Fewest significant digits, padded with zeros: not the exact binary
+      // value, which would be 18446744073709551616 and 99999999999999991611392.
+      {18446744073709551616.0, "18446744073709552000"},
+      {1e23, "100000000000000000000000"},
+      {-9223372036854775809.0, "-9223372036854776000"},
+      {1.7976931348623157e308, "17976931348623157" + std::string(292, '0')},
+      {5e-324, "0." + std::string(323, '0') + "5"},
       {123456789.125, "123456789.125"},
       {0.30000000000000004, "0.30000000000000004"},
       {0.0, "0"},
