@@ -284,8 +284,8 @@ def build(build_dir):
     """Configures and builds the tessarow binary alone (the tests are not
     needed here, and building them on 2 cores takes long)."""
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "install-deps")], check=True)
-    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DTESSAROW_WERROR=ON"],
-                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "configure"), "-S", ROOT, "-B", build_dir, "-G", "Ninja",
+                    "-DTESSAROW_WERROR=ON"], check=True)
     subprocess.run(["cmake", "--build", build_dir, "--target", "tessarow"], check=True)
 
 

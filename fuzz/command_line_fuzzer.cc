@@ -11,12 +11,14 @@
 #include "cli/command.h"
 #include "cli/complete.h"
 #include "cli/flag_parse.h"
-#include "cli/help_command.h"
 #include "cli/run.h"
 #include "cli/search.h"
 #include "cli/usage.h"
 #include "cmd/commands.h"
 #include "fuzz/fuzz_input.h"
+
+namespace cli = tessarow::cli;
+namespace cmd = tessarow::cmd;
 
 namespace {
 
@@ -29,20 +31,13 @@ struct FlagCounts {
 
 void Collect(cli::Command& command, std::vector<FlagCounts>& out) {
   out.push_back({&command, command.localFlags.size(), command.persistentFlags.size()});
-  for (cli::Command* child : command.children) Collect(*child, out);
+  for (const auto& child : command.children) Collect(*child, out);
 }
 
 std::vector<FlagCounts>& Tree() {
   static std::vector<FlagCounts> commands = [] {
-    cmd::RegisterAll();
-    cli::Command& root = cmd::Root();
-    // The run adds these before searching; the completion request command
-    // sits last, as in a run that selects it.
-    cli::AddCommand(root, cli::HelpCommand(root.Name()));
-    cli::AddCommand(root, *cmd::MakeCompletionCommand(root));
-    cli::AddCommand(root, cmd::CompletionRequestCommand());
     std::vector<FlagCounts> all;
-    Collect(root, all);
+    Collect(cmd::CommandTree(), all);
     return all;
   }();
   return commands;
@@ -66,7 +61,7 @@ void Reset(std::vector<FlagCounts>& commands) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<FlagCounts>& commands = Tree();
-  cli::Command& root = cmd::Root();
+  cli::Command& root = cmd::CommandTree();
   std::vector<std::string> words = fuzzing::SplitWords(fuzzing::AsText(data, size), 64);
 
   Reset(commands);

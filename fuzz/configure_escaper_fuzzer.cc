@@ -10,6 +10,9 @@
 #include "settings/reader.h"
 #include "settings/value.h"
 
+namespace cmd = tessarow::cmd;
+namespace settings = tessarow::settings;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view answer = fuzzing::AsText(data, size);
   if (!cmd::IsValidUtf8(answer)) return 0;

@@ -3,6 +3,7 @@
 // it is not UTF-8 or holds U+FFFD, which no filter may hold).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/utf8.h"
@@ -14,7 +15,7 @@ namespace {
 
 bool IsFilterText(std::string_view text) {
   while (!text.empty()) {
-    tessarow::Rune rune = tessarow::DecodeRune(text);
+    tessarow::base::Rune rune = tessarow::base::DecodeRune(text);
     if (!rune.valid || rune.value == 0xFFFD) return false;
     text.remove_prefix(rune.width);
   }
@@ -24,12 +25,12 @@ bool IsFilterText(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace ldapclient;
+  using namespace tessarow::ldapclient;
   std::string_view text = fuzzing::AsText(data, size);
   std::string out;
   if (CompileFilter(text, out)) {
-    ber::Tree tree;
-    auto used = ber::DecodeElement(out, tree);
+    ber::Element filter;
+    auto used = ber::DecodeElement(out, filter);
     if (!used || *used != out.size()) fuzzing::Broken("a compiled filter is not one whole BER element");
   }
 
@@ -37,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // equalityMatch [3] { attributeDesc, assertionValue }
   std::string compiled;
   if (!CompileFilter("(cn=" + EscapeFilterValue(text) + ")", compiled)) fuzzing::Broken("an escaped value does not compile");
-  ber::Tree tree;
-  auto used = ber::DecodeElement(compiled, tree);
+  ber::Element equality;
+  auto used = ber::DecodeElement(compiled, equality);
   if (!used) fuzzing::Broken("an escaped value's filter does not decode");
-  const ber::Element* value = tree.Child(tree[0], 1);
-  if (value == nullptr || value->contents != text) fuzzing::Broken("an escaped value does not read back unchanged");
+  std::optional<ber::Element> value = ber::Child(equality, 1);
+  if (!value || value->contents != text) fuzzing::Broken("an escaped value does not read back unchanged");
   return 0;
 }

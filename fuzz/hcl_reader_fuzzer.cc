@@ -6,6 +6,8 @@
 #include "fuzz/walk_values.h"
 #include "settings/reader.h"
 
+namespace settings = tessarow::settings;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings::ReadResult result = settings::ReadHcl(fuzzing::AsText(data, size));
   if (result) fuzzing::WalkValues(*result);

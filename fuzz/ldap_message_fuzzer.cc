@@ -3,6 +3,7 @@
 // taken apart as an entry, a result and a paged-results control.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fuzz/fuzz_input.h"
@@ -11,20 +12,22 @@
 #include "ldapclient/entry.h"
 #include "ldapclient/messages.h"
 
+namespace ldapclient = tessarow::ldapclient;
+
 namespace {
 
-void ReadMessage(const ldapclient::ber::Tree& tree, ldapclient::SearchBuffers& buffers) {
-  using namespace ldapclient;
-  const ber::Element& root = tree[0];
-  if (root.contents.size() > 0 && tree.elements.size() < 1) fuzzing::Broken("a message without its root element");
-  const ber::Element* first = tree.First(root);
-  if (first != nullptr) (void)ber::IntegerValue(*first);
-  for (const std::string& line : ber::ListElements(tree)) (void)line;
+void ReadMessage(const ldapclient::ber::Element& root, ldapclient::SearchBuffers& buffers) {
+  using namespace tessarow::ldapclient;
+  std::optional<ber::Element> first = ber::Child(root, 0);
+  if (first) (void)ber::IntegerValue(*first);
+  size_t listed = 0;
+  ber::ListElements(root, [&](std::string_view) { ++listed; });
+  if (listed == 0) fuzzing::Broken("a listing without the message's own line");
 
-  const ber::Element* op = tree.Child(root, 1);
-  if (op == nullptr || op->tagClass != ber::TagClass::kApplication) return;
+  std::optional<ber::Element> op = ber::Child(root, 1);
+  if (!op || op->tagClass != ber::TagClass::kApplication) return;
   if (op->tag == kSearchResultEntry) {
-    auto entry = ReadEntry(tree, *op, buffers);
+    auto entry = ReadEntry(*op, buffers);
     if (entry) {
       for (const AttributeView& attribute : entry->attributes) {
         for (std::string_view value : attribute.values) (void)value.size();
@@ -32,29 +35,26 @@ void ReadMessage(const ldapclient::ber::Tree& tree, ldapclient::SearchBuffers& b
     }
     return;
   }
-  (void)ExtractResult(tree);
-  if (const ber::Element* controls = tree.Child(root, 2)) {
-    std::string error;
-    (void)FindPagedCookie(tree, *controls, &error);
-  }
+  (void)ExtractResult(root);
+  if (std::optional<ber::Element> controls = ber::Child(root, 2)) (void)FindPagedCookie(*controls);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace ldapclient;
+  using namespace tessarow::ldapclient;
   std::string_view stream = fuzzing::AsText(data, size);
-  ber::Tree tree;
+  ber::Element message;
   SearchBuffers buffers;
   while (!stream.empty()) {
-    auto used = ber::DecodeElement(stream, tree);
+    auto used = ber::DecodeElement(stream, message);
     if (!used) {
       // What the reader does with a message that has not fully arrived.
       if (used.error().truncated) (void)ber::DecodeHeader(stream);
       break;
     }
     if (*used == 0 || *used > stream.size()) fuzzing::Broken("a message took no bytes or more than it had");
-    ReadMessage(tree, buffers);
+    ReadMessage(message, buffers);
     stream.remove_prefix(*used);
   }
   return 0;

@@ -10,6 +10,8 @@
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 
+namespace settings = tessarow::settings;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   auto extensions = settings::SupportedExtensions();

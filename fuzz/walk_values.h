@@ -4,6 +4,8 @@
 
 #include "settings/value.h"
 
+namespace settings = tessarow::settings;
+
 namespace fuzzing {
 
 inline void WalkValues(const settings::Mapping& mapping, int depth = 0) {

@@ -6,6 +6,8 @@
 #include "settings/value.h"
 #include "settings/yaml_scalar.h"
 
+namespace settings = tessarow::settings;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings::Value value = settings::ResolvePlainScalar(fuzzing::AsText(data, size));
   (void)settings::ValueText(value);

@@ -4,8 +4,7 @@
 int main(int argc, char** argv) {
   // The password reaches the process through its environment, the settings
   // file or the terminal: no core file of it, whichever command runs.
-  tessarow::DisableCoreDumps();
-  cmd::RegisterAll();
-  cmd::Execute(argc, argv);
+  tessarow::base::DisableCoreDumps();
+  tessarow::cmd::Execute(argc, argv);
   return 0;
 }

@@ -6,12 +6,13 @@
 #include "base/output.h"
 #include "ldap/group_members.h"
 
-namespace accounts {
+namespace tessarow::accounts {
 namespace {
 
-using ldapconnect::LdapMap;
-using ldapconnect::Session;
-using tessarow::PrintLine;
+using base::PrintLine;
+using ldap::DirectoryError;
+using ldap::LdapMap;
+using ldap::Session;
 
 constexpr std::string_view kRoleLabel = "Account, Role: ";
 constexpr std::string_view kEmptyInput = "Empty Input";
@@ -21,15 +22,15 @@ constexpr std::string_view kNoGroups = "No groups found.";
 constexpr std::string_view kAllUserHeader = "All accounts under this user: ";
 
 // The line of a group entry: its cn rewritten, or its DN as it stands.
-std::string EntryLine(const ldapconnect::NamedEntry& entry, std::string_view prefix) {
+std::string EntryLine(const ldap::NamedEntry& entry, std::string_view prefix) {
   return entry.named() ? GroupLine(entry.name, prefix) : std::string(entry.dn);
 }
 
 // (&(objectClass=group)(cn=<prefix>*)) with the prefix escaped.
-LdapMap FindGroups(std::string_view prefix, Session& session) {
+std::expected<LdapMap, DirectoryError> FindGroups(std::string_view prefix, Session& session) {
   static const std::vector<std::string> kAttributes = {"cn", "member"};
-  std::string filter = "(&(objectClass=group)(cn=" + ldapconnect::EscapeFilterValue(prefix) + "*))";
-  return ldapconnect::LdapFindMap(filter, kAttributes, session);
+  std::string filter = "(&(objectClass=group)(cn=" + ldap::EscapeFilterValue(prefix) + "*))";
+  return ldap::LdapFindMap(filter, kAttributes, session);
 }
 
 }  // namespace
@@ -63,12 +64,16 @@ std::string MemberOfLine(std::string_view component) {
   return line;
 }
 
-FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, Session& session) {
-  FoundTexts found{FindGroups(prefix, session), {}, {}};
+std::expected<FoundTexts, DirectoryError> searchPrefUserAccounts(std::string_view dn, std::string_view prefix,
+                                                                 Session& session) {
+  auto groups = FindGroups(prefix, session);
+  if (!groups) return std::unexpected(std::move(groups.error()));
+  FoundTexts found{std::move(*groups), {}, {}};
   PrintLine(std::string(prefix) + " accounts under this user: ");
-  for (const ldapconnect::NamedEntry& group : ldapconnect::InNameOrder(found.result, "cn")) {
-    ldapconnect::RangedValues members = ldapconnect::LdapGroupMembers(group.dn, group.attributes, session);
-    for (std::string_view member : members.values) {
+  for (const ldap::NamedEntry& group : ldap::InNameOrder(found.result, "cn")) {
+    auto members = ldap::LdapGroupMembers(group.dn, group.attributes, session);
+    if (!members) return std::unexpected(std::move(members.error()));
+    for (std::string_view member : members->values) {
       if (member != dn) continue;
       found.texts.push_back(group.name);
       PrintLine(EntryLine(group, prefix));
@@ -77,58 +82,97 @@ FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, 
   return found;
 }
 
-FoundTexts searchAllUserAccounts(std::string_view dn, Session& session) {
+std::expected<FoundTexts, DirectoryError> searchAllUserAccounts(std::string_view dn, Session& session) {
   static const std::vector<std::string> kAttributes = {"cn", "memberOf"};
-  std::string filter = "(&(objectClass=user)(distinguishedName=" + ldapconnect::EscapeFilterValue(dn) + "))";
-  FoundTexts found{ldapconnect::LdapFindMap(filter, kAttributes, session), {}, {}};
+  std::string filter = "(&(objectClass=user)(distinguishedName=" + ldap::EscapeFilterValue(dn) + "))";
+  auto person = ldap::LdapFindMap(filter, kAttributes, session);
+  if (!person) return std::unexpected(std::move(person.error()));
+  FoundTexts found{std::move(*person), {}, {}};
   PrintLine(kAllUserHeader);
-  for (const ldapconnect::NamedEntry& person : ldapconnect::InNameOrder(found.result, "cn")) {
-    ldapconnect::RangedValues groups = ldapconnect::LdapUserGroups(person.dn, person.attributes, session);
-    for (std::string_view group : groups.values) {
+  for (const ldap::NamedEntry& person : ldap::InNameOrder(found.result, "cn")) {
+    auto groups = ldap::LdapUserGroups(person.dn, person.attributes, session);
+    if (!groups) return std::unexpected(std::move(groups.error()));
+    for (std::string_view group : groups->values) {
       std::string_view component = FirstDnComponent(group);
       found.texts.push_back(component);
       PrintLine(MemberOfLine(component));
     }
-    std::move(groups.replies.begin(), groups.replies.end(), std::back_inserter(found.slices));
+    std::move(groups->replies.begin(), groups->replies.end(), std::back_inserter(found.slices));
   }
   return found;
 }
 
-FoundTexts searchAllAccounts(std::string_view prefix, Session& session) {
-  FoundTexts found{FindGroups(prefix, session), {}, {}};
+std::expected<FoundTexts, DirectoryError> searchAllAccounts(std::string_view prefix, Session& session) {
+  auto result = FindGroups(prefix, session);
+  if (!result) return std::unexpected(std::move(result.error()));
+  FoundTexts found{std::move(*result), {}, {}};
   PrintLine("All " + std::string(prefix) + " accounts. ");
-  std::vector<ldapconnect::NamedEntry> groups = ldapconnect::InNameOrder(found.result, "cn");
+  std::vector<ldap::NamedEntry> groups = ldap::InNameOrder(found.result, "cn");
   found.texts.reserve(groups.size());
-  for (const ldapconnect::NamedEntry& group : groups) {
+  for (const ldap::NamedEntry& group : groups) {
     found.texts.push_back(group.name);
     PrintLine(EntryLine(group, prefix));
   }
   return found;
 }
 
-void ReturnPrefUserAccounts(std::string_view server, std::string_view user, std::string_view password,
-                            std::string_view prefix, std::string_view email) {
-  Session& session = ldapconnect::Connect(server, user, password);
-  if (prefix.empty() || email.empty()) return PrintLine(kEmptyInput);
-  std::string dn = ldapconnect::LdapLookupUser(email, session);
-  if (dn.empty()) return PrintLine(kNotValidEmail);
-  if (searchPrefUserAccounts(dn, prefix, session).empty()) PrintLine(kNoPrefixAccounts);
+namespace {
+
+// The two reports on one person share all but their worker and the line for
+// nothing found: the session, "Empty Input" when an input is missing, the
+// person's DN by address ("Not a valid email" when none), then the worker.
+template <typename Worker>
+std::expected<void, DirectoryError> ReportOnPerson(std::string_view server, std::string_view user,
+                                                   std::string_view password, ldap::Notices& notices, bool inputMissing,
+                                                   std::string_view email, const Worker& worker,
+                                                   std::string_view noneFound) {
+  auto session = ldap::Connect(server, user, password, notices);
+  if (!session) return std::unexpected(std::move(session.error()));
+  if (inputMissing) {
+    PrintLine(kEmptyInput);
+    return {};
+  }
+  auto dn = ldap::LdapLookupUser(email, **session);
+  if (!dn) return std::unexpected(std::move(dn.error()));
+  if (dn->empty()) {
+    PrintLine(kNotValidEmail);
+    return {};
+  }
+  auto found = worker(*dn, **session);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (found->empty()) PrintLine(noneFound);
+  return {};
 }
 
-void ReturnAllUserAccounts(std::string_view server, std::string_view user, std::string_view password,
-                           std::string_view email) {
-  Session& session = ldapconnect::Connect(server, user, password);
-  if (email.empty()) return PrintLine(kEmptyInput);
-  std::string dn = ldapconnect::LdapLookupUser(email, session);
-  if (dn.empty()) return PrintLine(kNotValidEmail);
-  if (searchAllUserAccounts(dn, session).empty()) PrintLine(kNoGroups);
+}  // namespace
+
+std::expected<void, DirectoryError> ReturnPrefUserAccounts(std::string_view server, std::string_view user,
+                                                           std::string_view password, std::string_view prefix,
+                                                           std::string_view email, ldap::Notices& notices) {
+  auto worker = [prefix](std::string_view dn, Session& session) { return searchPrefUserAccounts(dn, prefix, session); };
+  return ReportOnPerson(server, user, password, notices, prefix.empty() || email.empty(), email, worker,
+                        kNoPrefixAccounts);
 }
 
-void ReturnAllAccounts(std::string_view server, std::string_view user, std::string_view password,
-                       std::string_view prefix) {
-  Session& session = ldapconnect::Connect(server, user, password);
-  if (prefix.empty()) return PrintLine(kEmptyInput);
-  if (searchAllAccounts(prefix, session).empty()) PrintLine(kNoGroups);
+std::expected<void, DirectoryError> ReturnAllUserAccounts(std::string_view server, std::string_view user,
+                                                          std::string_view password, std::string_view email,
+                                                          ldap::Notices& notices) {
+  return ReportOnPerson(server, user, password, notices, email.empty(), email, searchAllUserAccounts, kNoGroups);
 }
 
-}  // namespace accounts
+std::expected<void, DirectoryError> ReturnAllAccounts(std::string_view server, std::string_view user,
+                                                      std::string_view password, std::string_view prefix,
+                                                      ldap::Notices& notices) {
+  auto session = ldap::Connect(server, user, password, notices);
+  if (!session) return std::unexpected(std::move(session.error()));
+  if (prefix.empty()) {
+    PrintLine(kEmptyInput);
+    return {};
+  }
+  auto found = searchAllAccounts(prefix, **session);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (found->empty()) PrintLine(kNoGroups);
+  return {};
+}
+
+}  // namespace tessarow::accounts

@@ -1,42 +1,46 @@
 // The account reports of `accounts`: one person's account groups of one kind,
 // every group one person belongs to, and every account group of one kind.
 // Each report opens its own directory session and prints every line as soon
-// as it is formed; directory failures end the process inside the ldap layer.
+// as it is formed. A directory failure stops the report where it happens and
+// comes back as the error, after the lines already printed.
 #pragma once
 
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ldap/ldap_connections.h"
 
-namespace accounts {
+namespace tessarow::accounts {
 
-// The two kinds of account group, as the command body passes them.
-inline constexpr std::string_view kAwsPrefix = "AWS SSO";
-inline constexpr std::string_view kDivvyPrefix = "WW DivvyCloud";
+// The report entry points. Each `Return...` prints its report (it returns
+// only the failure, if any); the session's notices go to `notices`.
 
 // One person's groups whose cn begins with `prefix`: header, then one line per
 // group that lists the person's DN among its member values.
-void ReturnPrefUserAccounts(std::string_view server, std::string_view user, std::string_view password,
-                            std::string_view prefix, std::string_view email);
+std::expected<void, ldap::DirectoryError> ReturnPrefUserAccounts(std::string_view server, std::string_view user,
+                                                                 std::string_view password, std::string_view prefix,
+                                                                 std::string_view email, ldap::Notices& notices);
 
 // Every group in the person's memberOf, whatever its name.
-void ReturnAllUserAccounts(std::string_view server, std::string_view user, std::string_view password,
-                           std::string_view email);
+std::expected<void, ldap::DirectoryError> ReturnAllUserAccounts(std::string_view server, std::string_view user,
+                                                                std::string_view password, std::string_view email,
+                                                                ldap::Notices& notices);
 
 // Every group whose cn begins with `prefix`.
-void ReturnAllAccounts(std::string_view server, std::string_view user, std::string_view password,
-                       std::string_view prefix);
+std::expected<void, ldap::DirectoryError> ReturnAllAccounts(std::string_view server, std::string_view user,
+                                                            std::string_view password, std::string_view prefix,
+                                                            ldap::Notices& notices);
 
 // What a worker returns: one text per line printed, in the order printed (the
 // group's cn as stored, or the first DN component as stored). The texts view
 // the search result and the slices fetched after it, which the list holds, so
 // a report of thousands of groups copies none of them.
 struct FoundTexts {
-  ldapconnect::LdapMap result;
+  ldap::LdapMap result;
   std::vector<std::string_view> texts;
-  std::vector<ldapconnect::LdapMap> slices;
+  std::vector<ldap::LdapMap> slices;
 
   bool empty() const { return texts.empty(); }
 };
@@ -45,9 +49,10 @@ struct FoundTexts {
 // returns what it found; callers only ask whether it is empty. The member
 // values of a group, and the memberOf values of a person, include every slice
 // of a large list (ldap/group_members.h).
-FoundTexts searchPrefUserAccounts(std::string_view dn, std::string_view prefix, ldapconnect::Session& session);
-FoundTexts searchAllUserAccounts(std::string_view dn, ldapconnect::Session& session);
-FoundTexts searchAllAccounts(std::string_view prefix, ldapconnect::Session& session);
+std::expected<FoundTexts, ldap::DirectoryError> searchPrefUserAccounts(std::string_view dn, std::string_view prefix,
+                                                                       ldap::Session& session);
+std::expected<FoundTexts, ldap::DirectoryError> searchAllUserAccounts(std::string_view dn, ldap::Session& session);
+std::expected<FoundTexts, ldap::DirectoryError> searchAllAccounts(std::string_view prefix, ldap::Session& session);
 
 // A group line of the prefix reports: the first "<prefix> " in `cn` becomes
 // "Account, Role: "; a cn without it stays as it is.
@@ -61,4 +66,4 @@ std::string_view FirstDnComponent(std::string_view dn);
 // "Account, Role: "; a component without it stays as it is.
 std::string MemberOfLine(std::string_view component);
 
-}  // namespace accounts
+}  // namespace tessarow::accounts

@@ -6,7 +6,7 @@
 
 #include "base/output.h"
 
-namespace tessarow {
+namespace tessarow::base {
 
 void ExitWithErrorReport(std::string_view text) {
   std::string line = "Error: ";
@@ -33,4 +33,4 @@ void Fatal(std::string_view text) {
   std::exit(1);
 }
 
-}  // namespace tessarow
+}  // namespace tessarow::base

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tessarow {
+namespace tessarow::base {
 
 // The command line's error report: "Error: <text>\n" on standard error, then
 // exit status 1.
@@ -18,4 +18,4 @@ namespace tessarow {
 // The same time-stamped line without ending the process.
 void LogLine(std::string_view text);
 
-}  // namespace tessarow
+}  // namespace tessarow::base

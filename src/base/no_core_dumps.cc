@@ -3,7 +3,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
-namespace tessarow {
+namespace tessarow::base {
 
 void DisableCoreDumps() {
   rlimit none{0, 0};
@@ -11,4 +11,4 @@ void DisableCoreDumps() {
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-}  // namespace tessarow
+}  // namespace tessarow::base

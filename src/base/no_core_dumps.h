@@ -1,7 +1,7 @@
 // Keeps a process that holds the password from leaving it in a core file.
 #pragma once
 
-namespace tessarow {
+namespace tessarow::base {
 
 // Sets the core file size limit to 0, soft and hard (so nothing later in the
 // process can raise it again), and marks the process as not dumpable, which
@@ -9,4 +9,4 @@ namespace tessarow {
 // Failures are ignored: there is nothing better to do than go on.
 void DisableCoreDumps();
 
-}  // namespace tessarow
+}  // namespace tessarow::base

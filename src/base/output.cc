@@ -5,7 +5,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-namespace tessarow {
+namespace tessarow::base {
 
 bool WriteAll(int fd, std::string_view text, std::string* error) {
   while (!text.empty()) {
@@ -53,4 +53,4 @@ void PrintLine(std::string_view line) {
   }
 }
 
-}  // namespace tessarow
+}  // namespace tessarow::base

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessarow {
+namespace tessarow::base {
 
 // Writes all of `text` to `fd`, retrying short writes and EINTR. On failure
 // returns false and leaves the system's description in `*error` when given.
@@ -18,4 +18,4 @@ bool WriteErr(std::string_view text);
 // Writes `line` and a line feed to standard output in one write.
 void PrintLine(std::string_view line);
 
-}  // namespace tessarow
+}  // namespace tessarow::base

@@ -1,6 +1,6 @@
 #include "base/utf8.h"
 
-namespace tessarow {
+namespace tessarow::base {
 
 Rune DecodeRune(std::string_view text) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -28,4 +28,4 @@ Rune DecodeRune(std::string_view text) {
   return {value, width, true};
 }
 
-}  // namespace tessarow
+}  // namespace tessarow::base

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tessarow {
+namespace tessarow::base {
 
 // One decoded character: its code point and the number of bytes it took.
 // An invalid or truncated sequence decodes as `valid == false` of width 1, so
@@ -19,4 +19,4 @@ struct Rune {
 // Overlong forms, surrogates and values above U+10FFFF are invalid.
 Rune DecodeRune(std::string_view text);
 
-}  // namespace tessarow
+}  // namespace tessarow::base

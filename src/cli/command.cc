@@ -2,23 +2,21 @@
 
 #include <algorithm>
 
-namespace cli {
+namespace tessarow::cli {
 
 std::string_view Command::Name() const {
   std::string_view pattern = use;
   return pattern.substr(0, pattern.find(' '));
 }
 
-Flag& Command::AddFlag(Flag flag) {
+void Command::AddFlag(Flag flag) {
   flag.value = flag.defaultValue;
   localFlags.push_back(std::move(flag));
-  return localFlags.back();
 }
 
-Flag& Command::AddPersistentFlag(Flag flag) {
+void Command::AddPersistentFlag(Flag flag) {
   flag.value = flag.defaultValue;
   persistentFlags.push_back(std::move(flag));
-  return persistentFlags.back();
 }
 
 const Flag* Command::FindFlag(std::string_view name) const {
@@ -54,21 +52,20 @@ bool Command::GetBool(std::string_view name) const {
   return f && f->value == "true";
 }
 
-void AddCommand(Command& parent, Command& child) {
-  child.parent = &parent;
-  parent.children.push_back(&child);
+Command& AddCommand(Command& parent, Command child) {
+  Command& added = *parent.children.emplace_back(std::make_unique<Command>(std::move(child)));
+  added.parent = &parent;
+  // Children it brought along know it by its new place.
+  for (const std::unique_ptr<Command>& grandchild : added.children) grandchild->parent = &added;
+  return added;
 }
 
-void RemoveCommand(Command& parent, Command& child) {
-  std::erase(parent.children, &child);
-  if (child.parent == &parent) child.parent = nullptr;
-}
-
-Command* FindChild(const Command& parent, std::string_view word) {
-  for (Command* child : parent.children) {
-    if (child->Name() == word) return child;
+Command* FindChild(const Command& parent, std::string_view word, bool helpTopics) {
+  for (const std::unique_ptr<Command>& child : parent.children) {
+    if (helpTopics && !child->helpTopic) continue;
+    if (child->Name() == word) return child.get();
     for (const std::string& alias : child->aliases)
-      if (alias == word) return child;
+      if (alias == word) return child.get();
   }
   return nullptr;
 }
@@ -92,7 +89,7 @@ std::string CommandPath(const Command& command) {
 bool IsHelpCommand(const Command& command) { return command.parent != nullptr && command.Name() == "help"; }
 
 bool HasAvailableChild(const Command& command) {
-  return std::ranges::any_of(command.children, [](const Command* child) { return IsAvailable(*child); });
+  return std::ranges::any_of(command.children, [](const auto& child) { return IsAvailable(*child); });
 }
 
 bool IsAvailable(const Command& child) {
@@ -122,4 +119,4 @@ Flag StringFlag(std::string name, char shorthand, std::string defaultValue, std:
   return Flag{std::move(name), shorthand, FlagKind::kString, std::move(defaultValue), std::move(usage), "", false};
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

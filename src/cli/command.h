@@ -1,13 +1,15 @@
-// The command record and its flags: plain data linked into a tree.
+// The command record and its flags: plain data in a tree that owns its
+// commands.
 #pragma once
 
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace tessarow::cli {
 
 // An error that reaches the user; `text` is shown exactly as it stands.
 struct Error {
@@ -55,6 +57,9 @@ struct Command {
   Body run = nullptr;            // none for the root and `completion`
   ArgRule args = ArgRule::kNone;
   bool hidden = false;
+  // False: `help` does not find it (the completion request, which exists for
+  // the shell scripts only).
+  bool helpTopic = true;
   bool plainUsageLine = false;   // no " [flags]" on the usage line
   bool noFlagParsing = false;    // every word is positional
   std::vector<std::string> aliases{};
@@ -64,14 +69,14 @@ struct Command {
   std::vector<Flag> persistentFlags{};  // also accepted by every descendant
 
   Command* parent = nullptr;
-  std::vector<Command*> children{};   // in order of addition
+  std::vector<std::unique_ptr<Command>> children{};  // owned, in order of addition
   std::string calledAs{};             // the word that selected the command
 
   std::string_view Name() const;
 
   // Adds a flag to the command's own flags (or its persistent flags).
-  Flag& AddFlag(Flag flag);
-  Flag& AddPersistentFlag(Flag flag);
+  void AddFlag(Flag flag);
+  void AddPersistentFlag(Flag flag);
 
   // The value of one of the command's flags (own, persistent or inherited)
   // by long name: a text flag's text, a yes/no flag's truth.
@@ -84,13 +89,13 @@ struct Command {
   Flag* FindShorthand(char letter);
 };
 
-// Links `child` under `parent` as its last child.
-void AddCommand(Command& parent, Command& child);
-// Unlinks `child` from `parent`; the other children keep their order.
-void RemoveCommand(Command& parent, Command& child);
+// Makes `child` the last child of `parent`, which owns it from then on; the
+// child stays where it is for as long as the tree lives.
+Command& AddCommand(Command& parent, Command child);
 
 // The command's child named (or aliased) exactly `word`, or nullptr.
-Command* FindChild(const Command& parent, std::string_view word);
+// `helpTopics` leaves out the children that are no help topic.
+Command* FindChild(const Command& parent, std::string_view word, bool helpTopics = false);
 
 // The top of the tree that `command` belongs to.
 Command& RootOf(Command& command);
@@ -115,4 +120,4 @@ std::vector<const Flag*> InheritedFlags(const Command& command);
 Flag BoolFlag(std::string name, char shorthand, std::string usage);
 Flag StringFlag(std::string name, char shorthand, std::string defaultValue, std::string usage);
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -8,7 +8,7 @@
 #include "cli/quote.h"
 #include "cli/search.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
@@ -81,8 +81,8 @@ bool AnyOwnFlagGiven(const Command& command) {
 
 bool AddChildCandidates(const Command& parent, std::string_view prefix, Completions& answer) {
   std::vector<const Command*> children;
-  for (const Command* child : parent.children)
-    if (IsAvailable(*child) || IsHelpCommand(*child)) children.push_back(child);
+  for (const auto& child : parent.children)
+    if (IsAvailable(*child) || IsHelpCommand(*child)) children.push_back(child.get());
   std::ranges::sort(children, {}, &Command::Name);
   for (const Command* child : children) {
     if (!child->Name().starts_with(prefix)) continue;
@@ -144,4 +144,4 @@ CompletionAnswer AnswerCompletionRequest(Command& root, std::span<const std::str
   return result;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

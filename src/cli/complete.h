@@ -10,7 +10,7 @@
 
 #include "cli/command.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 // The full answer to one request: candidates and directive, and the error
 // that explains an empty answer.
@@ -34,4 +34,4 @@ bool AddChildCandidates(const Command& parent, std::string_view prefix, Completi
 void CompleteNothing(Command& command, std::span<const std::string> args, std::string_view toComplete,
                      Completions& answer);
 
-}  // namespace cli
+}  // namespace tessarow::cli

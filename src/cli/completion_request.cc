@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "base/output.h"
+#include "base/unique_fd.h"
 #include "cli/directive.h"
 #include "cli/write.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 constexpr std::string_view kNoDescriptionsName = "__completeNoDesc";
@@ -35,10 +36,8 @@ std::string_view Printed(std::string_view candidate, bool descriptions) {
 void AppendToDebugFile(std::string_view line) {
   const char* path = std::getenv("BASH_COMP_DEBUG_FILE");
   if (path == nullptr || *path == '\0') return;
-  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  tessarow::WriteAll(fd, line);
-  ::close(fd);
+  const base::UniqueFd file(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (file) base::WriteAll(file.get(), line);
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ void WriteCompletionAnswer(const CompletionAnswer& answer, bool descriptions) {
   IgnoreBrokenPipe();  // a shell that stopped listening is no reason to fail
   if (answer.error) {
     const std::string line = "[Debug] [Error] " + *answer.error + "\n";
-    tessarow::WriteErr(line);
+    base::WriteErr(line);
     AppendToDebugFile(line);
   }
   std::string out;
@@ -56,8 +55,22 @@ void WriteCompletionAnswer(const CompletionAnswer& answer, bool descriptions) {
     out += '\n';
   }
   out += ':' + std::to_string(answer.completions.directive) + '\n';
-  tessarow::WriteOut(out);
-  tessarow::WriteErr("Completion ended with directive: " + DirectiveName(answer.completions.directive) + "\n");
+  base::WriteOut(out);
+  base::WriteErr("Completion ended with directive: " + DirectiveName(answer.completions.directive) + "\n");
+}
+
+Command& AddCompletionRequestCommand(Command& root) {
+  return AddCommand(root, Command{
+                              .use = "__complete [command-line]",
+                              .shortDesc = "Request shell completion choices for the specified command-line",
+                              .run = CompletionRequestBody,
+                              .args = ArgRule::kMinimumOne,
+                              .hidden = true,
+                              .helpTopic = false,
+                              .plainUsageLine = true,
+                              .noFlagParsing = true,
+                              .aliases = {std::string(kNoDescriptionsName)},
+                          });
 }
 
 std::expected<void, Error> CompletionRequestBody(Command& command, std::span<const std::string> args) {
@@ -67,4 +80,4 @@ std::expected<void, Error> CompletionRequestBody(Command& command, std::span<con
   return {};
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -8,7 +8,7 @@
 #include "cli/command.h"
 #include "cli/complete.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 // Writes `answer`: the error (if any) as a "[Debug] [Error] " line on standard
 // error and appended to the file named by BASH_COMP_DEBUG_FILE, each candidate
@@ -21,4 +21,8 @@ void WriteCompletionAnswer(const CompletionAnswer& answer, bool descriptions);
 // positional, at least one) and writes the answer. Never fails.
 std::expected<void, Error> CompletionRequestBody(Command& command, std::span<const std::string> args);
 
-}  // namespace cli
+// Adds the hidden request command, `__complete` also called
+// `__completeNoDesc`, as the root's next child. It is no help topic.
+Command& AddCompletionRequestCommand(Command& root);
+
+}  // namespace tessarow::cli

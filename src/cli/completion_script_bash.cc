@@ -2,7 +2,7 @@
 #include "cli/completion_script_text.h"
 #include "cli/completion_scripts.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 // @PROG@ program name, @PROGQ@ the same quoted, @ID@ identifier form,
@@ -218,4 +218,4 @@ std::string BashCompletionScript(std::string_view name, bool descriptions) {
                                     {"@REQ@", CompletionRequestName(descriptions)}});
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -2,7 +2,7 @@
 #include "cli/completion_script_text.h"
 #include "cli/completion_scripts.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 // `text` inside fish single quotes (backslash before a quote or backslash).
@@ -117,4 +117,4 @@ std::string FishCompletionScript(std::string_view name, bool descriptions) {
                                     {"@REQ@", CompletionRequestName(descriptions)}});
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -2,7 +2,7 @@
 #include "cli/completion_script_text.h"
 #include "cli/completion_scripts.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 // `text` inside PowerShell single quotes (a quote is doubled).
@@ -151,4 +151,4 @@ std::string PowerShellCompletionScript(std::string_view name, bool descriptions)
                                           {"@REQ@", CompletionRequestName(descriptions)}});
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

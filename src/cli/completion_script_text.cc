@@ -1,6 +1,6 @@
 #include "cli/completion_script_text.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 std::string ShellIdentifier(std::string_view name) {
   std::string id;
@@ -48,4 +48,4 @@ std::string FillTemplate(std::string_view script,
   return out;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace cli {
+namespace tessarow::cli {
 
 // The program name turned into something every shell accepts inside a
 // function name: letters, digits and underscores only.
@@ -23,4 +23,4 @@ std::string_view CompletionRequestName(bool descriptions);
 std::string FillTemplate(std::string_view script,
                          std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -2,7 +2,7 @@
 #include "cli/completion_script_text.h"
 #include "cli/completion_scripts.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 // @PROG@ program name, @PROGQ@ the same quoted, @ID@ identifier form,
@@ -113,4 +113,4 @@ std::string ZshCompletionScript(std::string_view name, bool descriptions) {
                                    {"@REQ@", CompletionRequestName(descriptions)}});
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

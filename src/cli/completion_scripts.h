@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace tessarow::cli {
 
 // Each returns the whole script for the program `name`; with `descriptions`
 // false the script asks with __completeNoDesc instead of __complete.
@@ -13,4 +13,4 @@ std::string ZshCompletionScript(std::string_view name, bool descriptions);
 std::string FishCompletionScript(std::string_view name, bool descriptions);
 std::string PowerShellCompletionScript(std::string_view name, bool descriptions);
 
-}  // namespace cli
+}  // namespace tessarow::cli

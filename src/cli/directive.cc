@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace cli {
+namespace tessarow::cli {
 
 std::string DirectiveName(int directive) {
   static constexpr std::array<std::string_view, 5> kBitNames{
@@ -22,4 +22,4 @@ std::string DirectiveName(int directive) {
   return names;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

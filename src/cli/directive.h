@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace cli {
+namespace tessarow::cli {
 
 enum Directive : int {
   kDirectiveDefault = 0,        // use the candidates; none: complete file names
@@ -19,4 +19,4 @@ enum Directive : int {
 // none, and an error text for values beyond the known bits.
 std::string DirectiveName(int directive);
 
-}  // namespace cli
+}  // namespace tessarow::cli

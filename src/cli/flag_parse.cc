@@ -4,7 +4,7 @@
 
 #include "cli/quote.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 std::expected<bool, std::string> ParseBool(std::string_view value) {
@@ -113,4 +113,4 @@ std::expected<ParsedWords, Error> ParseFlags(Command& command, std::span<const s
   return parsed;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -9,7 +9,7 @@
 
 #include "cli/command.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 // What remains after the flags were taken out of the words.
 struct ParsedWords {
@@ -29,4 +29,4 @@ std::expected<void, Error> SetFlagValue(Flag& flag, std::string_view value);
 // How errors name a flag: "-a, --aws", or "--name" when it has no letter.
 std::string FlagDisplayName(const Flag& flag);
 
-}  // namespace cli
+}  // namespace tessarow::cli

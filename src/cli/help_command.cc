@@ -9,16 +9,16 @@
 #include "cli/usage.h"
 #include "cli/write.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 // Shows the help text of the command that `args` select, or, when they select
 // none, says so on standard error; either way the run succeeds.
 std::expected<void, Error> RunHelp(Command& command, std::span<const std::string> args) {
   Command& root = RootOf(command);
-  auto found = FindCommand(root, args);
+  auto found = FindHelpTopic(root, args);
   if (!found) {
-    tessarow::WriteErr("Unknown help topic " + FormatTopicList(args) + "\n" + UsageText(root));
+    base::WriteErr("Unknown help topic " + FormatTopicList(args) + "\n" + UsageText(root));
     return {};
   }
   EnsureHelpFlag(*found->command);
@@ -31,22 +31,20 @@ std::expected<void, Error> RunHelp(Command& command, std::span<const std::string
 void CompleteHelp(Command& command, std::span<const std::string> args, std::string_view toComplete,
                   Completions& answer) {
   answer.directive = kDirectiveNoFileComp;
-  if (auto found = FindCommand(RootOf(command), args)) AddChildCandidates(*found->command, toComplete, answer);
+  if (auto found = FindHelpTopic(RootOf(command), args)) AddChildCandidates(*found->command, toComplete, answer);
 }
 
 }  // namespace
 
-Command& HelpCommand(std::string_view rootName) {
-  static Command help{
-      .use = "help [command]",
-      .shortDesc = "Help about any command",
-      .run = RunHelp,
-      .completeArgs = CompleteHelp,
-  };
-  help.longDesc = "Help provides help for any command in the application.\nSimply type ";
-  help.longDesc += rootName;
-  help.longDesc += " help [path to command] for full details.";
-  return help;
+Command& AddHelpCommand(Command& root) {
+  return AddCommand(root, Command{
+                              .use = "help [command]",
+                              .shortDesc = "Help about any command",
+                              .longDesc = "Help provides help for any command in the application.\nSimply type " +
+                                          std::string(root.Name()) + " help [path to command] for full details.",
+                              .run = RunHelp,
+                              .completeArgs = CompleteHelp,
+                          });
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -3,10 +3,10 @@
 
 #include "cli/command.h"
 
-namespace cli {
+namespace tessarow::cli {
 
-// The one `help` record, with its description written for the tree's root
-// `rootName`. The caller links it into the tree.
-Command& HelpCommand(std::string_view rootName);
+// Adds `help`, with its description written for the tree's `root`, as the
+// root's next child.
+Command& AddHelpCommand(Command& root);
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 std::vector<Initializer>& List() {
@@ -18,4 +18,4 @@ void RunInitializers() {
   for (Initializer initializer : List()) initializer();
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -1,7 +1,7 @@
 // Operations run right before a command body (the settings loader).
 #pragma once
 
-namespace cli {
+namespace tessarow::cli {
 
 using Initializer = void (*)();
 
@@ -11,4 +11,4 @@ void AddInitializer(Initializer initializer);
 // Runs the list in order.
 void RunInitializers();
 
-}  // namespace cli
+}  // namespace tessarow::cli

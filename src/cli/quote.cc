@@ -1,8 +1,9 @@
 #include "cli/quote.h"
 
-#include "cli/utf8.h"
+#include "base/utf8.h"
+#include "cli/printable.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -14,7 +15,7 @@ void AppendHex(std::string& out, char32_t value, int digits) {
 // Appends the escaped form of the character at the start of `text` and
 // returns how many bytes it consumed.
 size_t AppendEscaped(std::string& out, std::string_view text, char quote) {
-  const Rune rune = DecodeRune(text);
+  const base::Rune rune = base::DecodeRune(text);
   if (!rune.valid) {
     out += "\\x";
     AppendHex(out, static_cast<unsigned char>(text[0]), 2);
@@ -57,7 +58,7 @@ bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 bool CanBackquote(std::string_view word) {
   while (!word.empty()) {
-    const Rune rune = DecodeRune(word);
+    const base::Rune rune = base::DecodeRune(word);
     if (!rune.valid || rune.value == '`' || (IsControl(rune.value) && rune.value != '\t')) return false;
     word.remove_prefix(rune.width);
   }
@@ -108,4 +109,4 @@ std::string FormatTopicList(std::span<const std::string> words) {
   return out;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace tessarow::cli {
 
 // `text` between double quotes, escaped so that any byte string reads back
 // unambiguously: \" and \\, \a \b \t \n \v \f \r, \xNN for other controls and
@@ -26,4 +26,4 @@ std::string FormatList(std::span<const std::string> words);
 // UTF-8 (any of which would make the backquoted form unreadable).
 std::string FormatTopicList(std::span<const std::string> words);
 
-}  // namespace cli
+}  // namespace tessarow::cli

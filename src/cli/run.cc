@@ -4,7 +4,7 @@
 #include "cli/initializers.h"
 #include "cli/quote.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 std::expected<void, Error> CheckArgs(const Command& command, std::span<const std::string> args) {
@@ -46,4 +46,4 @@ std::expected<RunOutcome, Error> RunCommand(Command& command, std::span<const st
   return RunOutcome::kRan;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

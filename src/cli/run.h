@@ -7,7 +7,7 @@
 
 #include "cli/command.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 // How a run that did not fail ended.
 enum class RunOutcome { kRan, kHelpRequested };
@@ -21,4 +21,4 @@ void EnsureHelpFlag(Command& command);
 // initializers, checks the argument rule and runs the body.
 std::expected<RunOutcome, Error> RunCommand(Command& command, std::span<const std::string> words);
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -5,10 +5,31 @@
 #include "cli/quote.h"
 #include "cli/suggest.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 bool IsKnownBoolFlag(const Flag* flag) { return flag != nullptr && flag->kind == FlagKind::kBool; }
+
+std::expected<SearchResult, Error> Search(Command& root, std::span<const std::string> words, bool helpTopics) {
+  SearchResult result{&root, std::vector<std::string>(words.begin(), words.end())};
+  Command*& current = result.command;
+  std::vector<std::string>& left = result.words;
+  while (auto index = FirstCandidateWord(*current, left)) {
+    Command* child = FindChild(*current, left[*index], helpTopics);
+    if (child == nullptr) break;
+    child->calledAs = left[*index];
+    left.erase(std::ranges::find(left, child->calledAs));
+    current = child;
+  }
+  if (current->args == ArgRule::kNone && !current->children.empty() && current->parent == nullptr) {
+    if (auto index = FirstCandidateWord(*current, left)) {
+      const std::string& typed = left[*index];
+      return std::unexpected(Error{"unknown command " + Quote(typed) + " for " + Quote(CommandPath(*current)) +
+                                   SuggestionText(*current, typed)});
+    }
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -36,24 +57,11 @@ std::optional<size_t> FirstCandidateWord(Command& command, std::span<const std::
 }
 
 std::expected<SearchResult, Error> FindCommand(Command& root, std::span<const std::string> words) {
-  SearchResult result{&root, std::vector<std::string>(words.begin(), words.end())};
-  Command*& current = result.command;
-  std::vector<std::string>& left = result.words;
-  while (auto index = FirstCandidateWord(*current, left)) {
-    Command* child = FindChild(*current, left[*index]);
-    if (child == nullptr) break;
-    child->calledAs = left[*index];
-    left.erase(std::ranges::find(left, child->calledAs));
-    current = child;
-  }
-  if (current->args == ArgRule::kNone && !current->children.empty() && current->parent == nullptr) {
-    if (auto index = FirstCandidateWord(*current, left)) {
-      const std::string& typed = left[*index];
-      return std::unexpected(
-          Error{"unknown command " + Quote(typed) + " for " + Quote(CommandPath(*current)) + SuggestionText(*current, typed)});
-    }
-  }
-  return result;
+  return Search(root, words, false);
 }
 
-}  // namespace cli
+std::expected<SearchResult, Error> FindHelpTopic(Command& root, std::span<const std::string> words) {
+  return Search(root, words, true);
+}
+
+}  // namespace tessarow::cli

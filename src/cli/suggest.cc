@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 constexpr size_t kSuggestionDistance = 2;
@@ -39,7 +39,7 @@ size_t LowerCaseDistance(std::string_view a, std::string_view b, size_t limit) {
 
 std::string SuggestionText(const Command& root, std::string_view typed) {
   std::string names;
-  for (const Command* child : root.children) {
+  for (const auto& child : root.children) {
     if (!IsAvailable(*child)) continue;
     const std::string_view name = child->Name();
     if (LowerCaseDistance(name, typed, kSuggestionDistance) <= kSuggestionDistance ||
@@ -53,4 +53,4 @@ std::string SuggestionText(const Command& root, std::string_view typed) {
   return "\n\nDid you mean this?\n" + names;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -7,7 +7,7 @@
 
 #include "cli/command.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 // Edit distance between the two texts (insert, delete or replace one byte
 // costs 1) after both are turned to lower case. Stops counting above `limit`
@@ -19,4 +19,4 @@ size_t LowerCaseDistance(std::string_view a, std::string_view b, size_t limit);
 // with it, ignoring letter case; empty text when none is.
 std::string SuggestionText(const Command& root, std::string_view typed);
 
-}  // namespace cli
+}  // namespace tessarow::cli

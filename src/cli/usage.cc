@@ -6,7 +6,7 @@
 
 #include "cli/quote.h"
 
-namespace cli {
+namespace tessarow::cli {
 namespace {
 
 // Names of the commands listed in "Available Commands:" are padded to at least
@@ -38,8 +38,8 @@ bool HasAnyFlag(const Command& command) {
 
 std::vector<const Command*> ListedChildren(const Command& command) {
   std::vector<const Command*> listed;
-  for (const Command* child : command.children)
-    if (IsAvailable(*child) || IsHelpCommand(*child)) listed.push_back(child);
+  for (const auto& child : command.children)
+    if (IsAvailable(*child) || IsHelpCommand(*child)) listed.push_back(child.get());
   std::ranges::sort(listed, {}, &Command::Name);
   return listed;
 }
@@ -89,7 +89,7 @@ std::string UsageText(const Command& command) {
   }
   if (hasChildren) {
     size_t width = kMinimumNameWidth;
-    for (const Command* child : command.children) width = std::max(width, child->Name().size());
+    for (const auto& child : command.children) width = std::max(width, child->Name().size());
     text += "\n\nAvailable Commands:";
     for (const Command* child : ListedChildren(command)) {
       text += "\n  ";
@@ -119,4 +119,4 @@ std::string HelpText(const Command& command) {
   return text;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

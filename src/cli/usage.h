@@ -6,7 +6,7 @@
 
 #include "cli/command.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 // The usage line: "<parent path> <usage pattern>" (the pattern alone for the
 // root), with " [flags]" when the command has flags, unless the pattern
@@ -25,4 +25,4 @@ std::string UsageText(const Command& command);
 // an empty line, then the usage text.
 std::string HelpText(const Command& command);
 
-}  // namespace cli
+}  // namespace tessarow::cli

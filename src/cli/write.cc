@@ -7,7 +7,7 @@
 
 #include "base/output.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 void IgnoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 
@@ -16,12 +16,12 @@ std::expected<void, Error> WriteStdout(std::string_view text) {
   // affected by letting the write fail rather than the signal end the process.
   IgnoreBrokenPipe();
   std::string reason;
-  if (tessarow::WriteAll(STDOUT_FILENO, text, &reason)) return {};
+  if (base::WriteAll(STDOUT_FILENO, text, &reason)) return {};
   return std::unexpected(Error{"write /dev/stdout: " + reason});
 }
 
 void WriteHelpOutput(std::string_view text) {
-  if (auto written = WriteStdout(text); !written) tessarow::WriteErr(written.error().text + "\n");
+  if (auto written = WriteStdout(text); !written) base::WriteErr(written.error().text + "\n");
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

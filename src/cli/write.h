@@ -6,7 +6,7 @@
 
 #include "cli/command.h"
 
-namespace cli {
+namespace tessarow::cli {
 
 // From now on a write to a pipe whose reader has gone fails with EPIPE
 // instead of killing the process, so that the failure can be reported.
@@ -20,4 +20,4 @@ std::expected<void, Error> WriteStdout(std::string_view text);
 // write fails, the reason goes to standard error and the run goes on.
 void WriteHelpOutput(std::string_view text);
 
-}  // namespace cli
+}  // namespace tessarow::cli

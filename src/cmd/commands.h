@@ -1,25 +1,24 @@
-// Our commands: their registration into the tree, and the process's run.
+// Our commands: the one function that builds the whole command tree, and the
+// process's run over it.
 #pragma once
 
 #include "cli/command.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 
-// The root command `tessarow`.
-cli::Command& Root();
+// The process's command tree, built whole on first use by one function: the
+// root `tessarow` with, in this order, `accounts`, `configure` and `members`
+// with their flags, the persistent flag `config`, `help`, `completion` with
+// its four shells, and the hidden completion request; the settings loader
+// initConfig is registered then as the one initializer.
+cli::Command& CommandTree();
 
-// Registration, one step per command source file, run in this order by
-// RegisterAll: accounts, configure, members, root (initializer and --config).
-void RegisterAccounts(cli::Command& root);
-void RegisterConfigure(cli::Command& root);
-void RegisterMembers(cli::Command& root);
-void RegisterRoot(cli::Command& root);
-void RegisterAll();
-
-// The `completion` command with its shell children, built for `root` (the
-// tree adds it when it runs), and the hidden completion request command.
-cli::Command* MakeCompletionCommand(cli::Command& root);
-cli::Command& CompletionRequestCommand();
+// Each command with its flags, added as the root's next child.
+void AddAccountsCommand(cli::Command& root);
+void AddConfigureCommand(cli::Command& root);
+void AddMembersCommand(cli::Command& root);
+// `completion` with its shell children.
+void AddCompletionCommand(cli::Command& root);
 
 // Runs the command tree on the process's arguments; on an error it reports
 // and ends the process with exit status 1.
@@ -28,4 +27,4 @@ void Execute(int argc, char** argv);
 // The settings loader, the one initializer run before a command body.
 void initConfig();
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -6,7 +6,7 @@
 #include "cli/write.h"
 #include "cmd/commands.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 using ScriptGenerator = std::string (*)(std::string_view name, bool descriptions);
@@ -74,55 +74,40 @@ std::string PowerShellLong(const std::string& root) {
          "to your powershell profile.\n";
 }
 
-cli::Command ShellCommand(std::string shell, std::string longDesc, cli::Body run) {
-  return cli::Command{
-      .use = shell,
-      .shortDesc = "generate the autocompletion script for " + shell,
-      .longDesc = std::move(longDesc),
-      .run = run,
-      .args = cli::ArgRule::kNoArgs,
-      .completeArgs = cli::CompleteNothing,
-  };
+// One shell's command under `completion`, with its flag.
+void AddShellCommand(cli::Command& completion, std::string shell, std::string longDesc, cli::Body run,
+                     bool plainUsageLine = false) {
+  cli::Command& command =
+      cli::AddCommand(completion, cli::Command{
+                                      .use = shell,
+                                      .shortDesc = "generate the autocompletion script for " + shell,
+                                      .longDesc = std::move(longDesc),
+                                      .run = run,
+                                      .args = cli::ArgRule::kNoArgs,
+                                      .plainUsageLine = plainUsageLine,
+                                      .completeArgs = cli::CompleteNothing,
+                                  });
+  command.AddFlag(cli::BoolFlag("no-descriptions", 0, "disable completion descriptions"));
 }
-
-cli::Command completeRequestCommand{
-    .use = "__complete [command-line]",
-    .shortDesc = "Request shell completion choices for the specified command-line",
-    .run = cli::CompletionRequestBody,
-    .args = cli::ArgRule::kMinimumOne,
-    .hidden = true,
-    .plainUsageLine = true,
-    .noFlagParsing = true,
-    .aliases = {"__completeNoDesc"},
-};
 
 }  // namespace
 
-cli::Command* MakeCompletionCommand(cli::Command& root) {
-  // Built on first use only: most runs never need these records.
-  static cli::Command completion;
-  static cli::Command shells[4];
+void AddCompletionCommand(cli::Command& root) {
   const std::string name(root.Name());
-  completion = cli::Command{
-      .use = "completion",
-      .shortDesc = "generate the autocompletion script for the specified shell",
-      .longDesc = "\nGenerate the autocompletion script for " + name + " for the specified shell.\n"
-                  "See each sub-command's help for details on how to use the generated script.\n",
-      .args = cli::ArgRule::kNoArgs,
-      .completeArgs = cli::CompleteNothing,
-  };
-  shells[0] = ShellCommand("bash", BashLong(name), WriteScript<cli::BashCompletionScript>);
-  shells[0].plainUsageLine = true;
-  shells[1] = ShellCommand("zsh", ZshLong(name), WriteScript<cli::ZshCompletionScript>);
-  shells[2] = ShellCommand("fish", FishLong(name), WriteScript<cli::FishCompletionScript>);
-  shells[3] = ShellCommand("powershell", PowerShellLong(name), WriteScript<cli::PowerShellCompletionScript>);
-  for (cli::Command& shell : shells) {
-    cli::AddCommand(completion, shell);
-    shell.AddFlag(cli::BoolFlag("no-descriptions", 0, "disable completion descriptions"));
-  }
-  return &completion;
+  cli::Command& completion = cli::AddCommand(
+      root, cli::Command{
+                .use = "completion",
+                .shortDesc = "generate the autocompletion script for the specified shell",
+                .longDesc = "\nGenerate the autocompletion script for " + name +
+                            " for the specified shell.\n"
+                            "See each sub-command's help for details on how to use the generated script.\n",
+                .args = cli::ArgRule::kNoArgs,
+                .completeArgs = cli::CompleteNothing,
+            });
+  AddShellCommand(completion, "bash", BashLong(name), WriteScript<cli::BashCompletionScript>, true);
+  AddShellCommand(completion, "zsh", ZshLong(name), WriteScript<cli::ZshCompletionScript>);
+  AddShellCommand(completion, "fish", FishLong(name), WriteScript<cli::FishCompletionScript>);
+  AddShellCommand(completion, "powershell", PowerShellLong(name), WriteScript<cli::PowerShellCompletionScript>);
 }
 
-cli::Command& CompletionRequestCommand() { return completeRequestCommand; }
-
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -12,7 +12,7 @@
 #include "cmd/settings_file_writer.h"
 #include "cmd/yaml_scalar.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 // Always this name in the working directory, whatever --config says.
@@ -23,54 +23,56 @@ constexpr char kSettingsFile[] = "config.yaml";
 void RequireUtf8(SettingsFileWriter& file, std::string_view answer, std::string_view what) {
   if (IsValidUtf8(answer)) return;
   file.Discard();
-  tessarow::Fatal("write config.yaml: the " + std::string(what) + " is not valid UTF-8");
+  base::Fatal("write config.yaml: the " + std::string(what) + " is not valid UTF-8");
 }
 
 std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::span<const std::string> /*args*/) {
   // Installed before the temporary file exists, so no signal can strand it.
   InterruptCleanup cleanup;
   auto opened = SettingsFileWriter::Open(kSettingsFile);
-  if (!opened) tessarow::Fatal("open config.yaml: " + opened.error());
+  if (!opened) base::Fatal("open config.yaml: " + opened.error());
   SettingsFileWriter& file = *opened;
   LineReader input(STDIN_FILENO);
 
-  tessarow::WriteOut("Please enter your KELDOR username: ");
-  std::string user = input.ReadLine() + tessarow::build::kUpnSuffix;
+  base::WriteOut("Please enter your KELDOR username: ");
+  std::string user = input.ReadLine() + base::kUpnSuffix;
   RequireUtf8(file, user, "user name");
   file.Append(SettingsLine("ldapuser", user));
 
   constexpr std::string_view kPasswordQuestion = "Please enter your KELDOR password: ";
-  tessarow::WriteOut(kPasswordQuestion);
+  base::WriteOut(kPasswordQuestion);
   std::string password = ReadPasswordFromTerminal(STDIN_FILENO, kPasswordQuestion).password;
   // The Enter that ended the password was not echoed.
-  tessarow::WriteOut("\n");
+  base::WriteOut("\n");
   RequireUtf8(file, password, "password");
   file.Append(SettingsLine("ldappass", password));
 
-  tessarow::WriteOut(std::string("Please enter the LDAP server:port or press enter for the default [") +
-                     tessarow::build::kDefaultServer + "]: ");
+  base::WriteOut(std::string("Please enter the LDAP server:port or press enter for the default [") +
+                 base::kDefaultServer + "]: ");
   std::string server = input.ReadLine();
-  if (server.empty()) server = tessarow::build::kDefaultServer;
+  if (server.empty()) server = base::kDefaultServer;
   RequireUtf8(file, server, "server address");
   file.Append(SettingsLine("ldapserv", server));
 
-  if (auto committed = file.Commit(); !committed) tessarow::Fatal("write config.yaml: " + committed.error());
+  if (auto committed = file.Commit(); !committed) base::Fatal("write config.yaml: " + committed.error());
   return {};
 }
 
-cli::Command configureCommand{
-    .use = "configure",
-    .shortDesc = "Configure LDAP credentais",
-    .longDesc =
-        "\n"
-        "The configure command takes in user input to configure the LDAP \n"
-        "credentials in order to use the app. The command creates a \n"
-        "config.yaml file that must exist to use the other commands.",
-    .run = RunConfigure,
-};
+cli::Command ConfigureCommand() {
+  return cli::Command{
+      .use = "configure",
+      .shortDesc = "Configure LDAP credentais",
+      .longDesc =
+          "\n"
+          "The configure command takes in user input to configure the LDAP \n"
+          "credentials in order to use the app. The command creates a \n"
+          "config.yaml file that must exist to use the other commands.",
+      .run = RunConfigure,
+  };
+}
 
 }  // namespace
 
-void RegisterConfigure(cli::Command& root) { cli::AddCommand(root, configureCommand); }
+void AddConfigureCommand(cli::Command& root) { cli::AddCommand(root, ConfigureCommand()); }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

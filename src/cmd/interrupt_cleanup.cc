@@ -5,7 +5,9 @@
 
 #include <iterator>
 
-namespace cmd {
+#include "base/signals_blocked.h"
+
+namespace tessarow::cmd {
 namespace {
 
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
@@ -24,21 +26,6 @@ sigset_t HandledSignals() {
   for (int sig : kSignals) sigaddset(&set, sig);
   return set;
 }
-
-// Holds kSignals back for its lifetime.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t set = HandledSignals();
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 // Only async-signal-safe calls from here on.
 extern "C" void OnInterrupt(int sig) {
@@ -81,19 +68,19 @@ InterruptCleanup::~InterruptCleanup() {
 }
 
 void RememberTerminal(int fd, const termios& saved) {
-  SignalsBlocked blocked;
+  base::SignalsBlocked blocked(HandledSignals());
   terminalFd = fd;
   savedTerminal = saved;
   terminalSaved = 1;
 }
 
 void ForgetTerminal() {
-  SignalsBlocked blocked;
+  base::SignalsBlocked blocked(HandledSignals());
   terminalSaved = 0;
 }
 
 void RememberPendingFile(const std::string& path) {
-  SignalsBlocked blocked;
+  base::SignalsBlocked blocked(HandledSignals());
   fileSaved = 0;
   if (path.empty()) return;
   if (pendingFile == nullptr) pendingFile = new std::string;
@@ -101,4 +88,4 @@ void RememberPendingFile(const std::string& path) {
   fileSaved = 1;
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace cmd {
+namespace tessarow::cmd {
 
 // While alive, SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGPIPE (each unless it
 // was ignored when the object was made) run a handler that restores the
@@ -36,4 +36,4 @@ void ForgetTerminal();
 // The file to remove if a signal ends the process; an empty path forgets it.
 void RememberPendingFile(const std::string& path);
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace cmd {
+namespace tessarow::cmd {
 
 std::string LineReader::ReadLine() {
   std::string line;
@@ -31,4 +31,4 @@ std::string LineReader::ReadLine() {
   }
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-namespace cmd {
+namespace tessarow::cmd {
 
 // A buffered reader over a descriptor it does not own.
 class LineReader {
@@ -24,4 +24,4 @@ class LineReader {
   size_t end_ = 0;    // one past the last byte read into buffer_
 };
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

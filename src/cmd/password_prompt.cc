@@ -10,7 +10,7 @@
 #include "base/output.h"
 #include "cmd/interrupt_cleanup.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 // The job-control signals that stop a process by default.
@@ -188,7 +188,7 @@ PasswordRead ReadPasswordFromTerminal(int fd, std::string_view question) {
       result.error = failure;
       return result;
     }
-    if (askedAgain) tessarow::WriteOut(question);
+    if (askedAgain) base::WriteOut(question);
     int sig = ReadLine(fd, stops, result);
     if (sig == 0) return result;
     result.password.clear();
@@ -198,4 +198,4 @@ PasswordRead ReadPasswordFromTerminal(int fd, std::string_view question) {
   }
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -4,53 +4,59 @@
 #include <vector>
 
 #include "base/exit.h"
+#include "cli/completion_request.h"
 #include "cli/dispatch.h"
+#include "cli/help_command.h"
 #include "cli/initializers.h"
-#include "settings/settings.h"
+#include "cmd/settings_gate.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
-cli::Command rootCommand{
-    .use = "tessarow",
-    .shortDesc = "Query information from LDAP",
-    .longDesc =
-        "\n"
-        "\t\tThe tessarow CLI allows users to query information\n"
-        "\t\tfrom LDAP about specific users and accounts in LDAP. \n"
-        "\t\tThe members command queries information from LDAP regarding \n"
-        "\t\tmembers and roles for specific accounts. The accounts \n"
-        "\t\tcommand queries information from LDAP regarding specific \n"
-        "\t\tuser and accounts information. You can find more information \n"
-        "\t\tabout these commands by running:\n"
-        "\t\t\n"
-        "\t\ttessarow members -h and\n"
-        "\t\ttessarow accounts -h",
-};
+cli::Command RootCommand() {
+  return cli::Command{
+      .use = "tessarow",
+      .shortDesc = "Query information from LDAP",
+      .longDesc =
+          "\n"
+          "\t\tThe tessarow CLI allows users to query information\n"
+          "\t\tfrom LDAP about specific users and accounts in LDAP. \n"
+          "\t\tThe members command queries information from LDAP regarding \n"
+          "\t\tmembers and roles for specific accounts. The accounts \n"
+          "\t\tcommand queries information from LDAP regarding specific \n"
+          "\t\tuser and accounts information. You can find more information \n"
+          "\t\tabout these commands by running:\n"
+          "\t\t\n"
+          "\t\ttessarow members -h and\n"
+          "\t\ttessarow accounts -h",
+  };
+}
+
+std::unique_ptr<cli::Command> BuildCommandTree() {
+  auto root = std::make_unique<cli::Command>(RootCommand());
+  AddAccountsCommand(*root);
+  AddConfigureCommand(*root);
+  AddMembersCommand(*root);
+  cli::AddInitializer(initConfig);
+  root->AddPersistentFlag(cli::StringFlag("config", 0, "config.yaml", "config file (default is $HOME/config.yaml)"));
+  cli::AddHelpCommand(*root);
+  AddCompletionCommand(*root);
+  cli::AddCompletionRequestCommand(*root);
+  return root;
+}
 
 }  // namespace
 
-cli::Command& Root() { return rootCommand; }
-
-void initConfig() { settings::InitConfig(rootCommand.GetString("config")); }
-
-void RegisterRoot(cli::Command& root) {
-  cli::AddInitializer(initConfig);
-  root.AddPersistentFlag(cli::StringFlag("config", 0, "config.yaml", "config file (default is $HOME/config.yaml)"));
+cli::Command& CommandTree() {
+  static const std::unique_ptr<cli::Command> tree = BuildCommandTree();
+  return *tree;
 }
 
-void RegisterAll() {
-  RegisterAccounts(rootCommand);
-  RegisterConfigure(rootCommand);
-  RegisterMembers(rootCommand);
-  RegisterRoot(rootCommand);
-}
+void initConfig() { LoadSettingsFile(CommandTree().GetString("config")); }
 
 void Execute(int argc, char** argv) {
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const cli::BuiltinCommands builtins{.makeCompletion = MakeCompletionCommand,
-                                      .completionRequest = &CompletionRequestCommand()};
-  if (auto done = cli::Execute(rootCommand, words, builtins); !done) tessarow::ExitWithErrorReport(done.error().text);
+  if (auto done = cli::Execute(CommandTree(), words); !done) base::ExitWithErrorReport(done.error().text);
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

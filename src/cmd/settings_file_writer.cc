@@ -1,7 +1,6 @@
 #include "cmd/settings_file_writer.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#include "base/signals_blocked.h"
 #include "cmd/interrupt_cleanup.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 // As many links as the kernel itself follows before giving up.
@@ -85,26 +85,22 @@ std::expected<SettingsFileWriter, std::string> SettingsFileWriter::Open(std::str
   if (target->exists) {
     // The old file must be one we could have written in place; the rename
     // alone would also replace a file that is read-only to us.
-    int probe = open(target->path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) return Failure(errno);
-    close(probe);
+    base::UniqueFd probe(open(target->path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!probe) return Failure(errno);
   }
 
   std::string temporary = std::string(DirectoryOf(target->path)) + "." +
                           std::string(BaseNameOf(target->path)) + ".XXXXXX";
-  int fd;
+  base::UniqueFd file;
   {
     // No signal between creating the file and remembering its name.
-    sigset_t all, old;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old);
-    fd = mkostemp(temporary.data(), O_CLOEXEC);
-    int error = errno;
-    if (fd >= 0) RememberPendingFile(temporary);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (fd < 0) return Failure(error);
+    base::SignalsBlocked blocked(base::AllSignals());
+    file = base::UniqueFd(mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file) return Failure(errno);
+    RememberPendingFile(temporary);
   }
-  SettingsFileWriter writer(std::move(target->path), std::move(temporary), fd);
+  int fd = file.get();
+  SettingsFileWriter writer(std::move(target->path), std::move(temporary), std::move(file));
   // The umask may have taken bits from mkostemp's 0600; the file gets exactly 0600.
   if (fchmod(fd, 0600) != 0) {
     int error = errno;
@@ -117,14 +113,14 @@ std::expected<SettingsFileWriter, std::string> SettingsFileWriter::Open(std::str
 SettingsFileWriter::SettingsFileWriter(SettingsFileWriter&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})),
-      fd_(std::exchange(other.fd_, -1)),
+      file_(std::move(other.file_)),
       firstError_(std::move(other.firstError_)) {}
 
 SettingsFileWriter::~SettingsFileWriter() { Discard(); }
 
 void SettingsFileWriter::Append(std::string_view text) {
   while (!text.empty()) {
-    ssize_t written = write(fd_, text.data(), text.size());
+    ssize_t written = write(file_.get(), text.data(), text.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       if (firstError_.empty()) firstError_ = SystemErrorText(errno);
@@ -136,11 +132,9 @@ void SettingsFileWriter::Append(std::string_view text) {
 
 std::expected<void, std::string> SettingsFileWriter::Commit() {
   std::string error = firstError_;
-  if (error.empty() && fsync(fd_) != 0) error = SystemErrorText(errno);
+  if (error.empty() && fsync(file_.get()) != 0) error = SystemErrorText(errno);
   if (error.empty()) {
-    int closed = close(fd_);
-    fd_ = -1;
-    if (closed != 0) error = SystemErrorText(errno);
+    if (int closed = file_.Close(); closed != 0) error = SystemErrorText(closed);
   }
   if (error.empty() && rename(temporary_.c_str(), target_.c_str()) != 0) error = SystemErrorText(errno);
   if (!error.empty()) {
@@ -152,19 +146,13 @@ std::expected<void, std::string> SettingsFileWriter::Commit() {
   // The rename itself reaches the disk with the directory; a failure here
   // leaves a complete file either way, so it is not reported.
   std::string directory(DirectoryOf(target_));
-  int dir = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  base::UniqueFd dir(open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) fsync(dir.get());
   return {};
 }
 
 void SettingsFileWriter::Discard() {
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
+  file_.Reset();
   if (!temporary_.empty()) {
     unlink(temporary_.c_str());
     RememberPendingFile({});
@@ -172,4 +160,4 @@ void SettingsFileWriter::Discard() {
   }
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

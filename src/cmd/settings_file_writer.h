@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace cmd {
+#include "base/unique_fd.h"
+
+namespace tessarow::cmd {
 
 // One replacement of one file, from the check before the first line to the
 // rename after the last. Error texts are the system's descriptions.
@@ -38,16 +40,16 @@ class SettingsFileWriter {
   const std::string& temporary() const { return temporary_; }
 
  private:
-  SettingsFileWriter(std::string target, std::string temporary, int fd)
-      : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
+  SettingsFileWriter(std::string target, std::string temporary, base::UniqueFd file)
+      : target_(std::move(target)), temporary_(std::move(temporary)), file_(std::move(file)) {}
 
   std::string target_;     // the file that is replaced, links followed
   std::string temporary_;  // empty once committed or discarded
-  int fd_ = -1;
+  base::UniqueFd file_;    // the temporary file, open until committed or discarded
   std::string firstError_;
 };
 
 // The system's description of `error` as it follows a "verb name:" prefix.
 std::string SystemErrorText(int error);
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -1,8 +1,8 @@
 #include "cmd/yaml_scalar.h"
 
-#include "cli/utf8.h"
+#include "base/utf8.h"
 
-namespace cmd {
+namespace tessarow::cmd {
 namespace {
 
 bool NeedsUnicodeEscape(char32_t c) {
@@ -14,7 +14,7 @@ bool NeedsUnicodeEscape(char32_t c) {
 
 bool IsValidUtf8(std::string_view text) {
   while (!text.empty()) {
-    cli::Rune rune = cli::DecodeRune(text);
+    base::Rune rune = base::DecodeRune(text);
     if (!rune.valid) return false;
     text.remove_prefix(rune.width);
   }
@@ -27,7 +27,7 @@ std::string QuoteYamlScalar(std::string_view text) {
   out.reserve(text.size() + 2);
   out.push_back('"');
   while (!text.empty()) {
-    cli::Rune rune = cli::DecodeRune(text);
+    base::Rune rune = base::DecodeRune(text);
     char32_t c = rune.value;
     if (rune.valid && (c == '\\' || c == '"')) {
       out.push_back('\\');
@@ -53,4 +53,4 @@ std::string SettingsLine(std::string_view key, std::string_view value) {
   return line;
 }
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace cmd {
+namespace tessarow::cmd {
 
 // True when `text` is well-formed UTF-8: shortest forms only, no surrogate
 // halves, nothing beyond U+10FFFF.
@@ -20,4 +20,4 @@ std::string QuoteYamlScalar(std::string_view text);
 // One line of the settings file: `key: "<value>"` and a line feed.
 std::string SettingsLine(std::string_view key, std::string_view value);
 
-}  // namespace cmd
+}  // namespace tessarow::cmd

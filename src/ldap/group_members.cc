@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 namespace {
 
@@ -69,8 +69,8 @@ std::optional<ValueRange> ParseValueRange(std::string_view name, std::string_vie
   return ValueRange{.low = *low, .high = *high, .last = false};
 }
 
-RangedValues LdapRangedValues(std::string_view dn, const AttributeMap& attributes, RangedAttribute attribute,
-                              Session& session) {
+std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn, const AttributeMap& attributes,
+                                                             RangedAttribute attribute, Session& session) {
   RangedValues ranged;
   Values plain = attributes.Find(attribute.name);
   ranged.values.assign(plain.begin(), plain.end());
@@ -84,7 +84,9 @@ RangedValues LdapRangedValues(std::string_view dn, const AttributeMap& attribute
                        ")(distinguishedName=" + EscapeFilterValue(dn) + "))";
   while (next) {
     const std::string wanted[] = {RangePrefix(attribute.name) + std::to_string(*next) + "-*"};
-    const LdapMap& reply = ranged.replies.emplace_back(LdapFindMap(filter, wanted, session));
+    auto found = LdapFindMap(filter, wanted, session);
+    if (!found) return std::unexpected(std::move(found.error()));
+    const LdapMap& reply = ranged.replies.emplace_back(std::move(*found));
     SliceReader slices(attribute.name, ranged.values);
     for (Entry entry : reply) slices.Take(entry.attributes);
     next = slices.Next(*next);
@@ -92,4 +94,4 @@ RangedValues LdapRangedValues(std::string_view dn, const AttributeMap& attribute
   return ranged;
 }
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "ldap/ldap_connections.h"
 #include "ldap/ldap_map.h"
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 // An attribute whose values may come in slices, and the object class of the
 // entries that carry it (the follow-up searches look the entry up by DN
@@ -51,19 +52,22 @@ struct RangedValues {
 };
 
 // `dn` and `attributes` are one entry of a search that asked for
-// `attribute.name`; they must outlive the result. A failed follow-up ends the
-// process.
-RangedValues LdapRangedValues(std::string_view dn, const AttributeMap& attributes, RangedAttribute attribute,
-                              Session& session);
+// `attribute.name`; they must outlive the result. A failed follow-up is the
+// error.
+std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn, const AttributeMap& attributes,
+                                                             RangedAttribute attribute, Session& session);
 
 // The member values of a group entry.
-inline RangedValues LdapGroupMembers(std::string_view dn, const AttributeMap& attributes, Session& session) {
+inline std::expected<RangedValues, DirectoryError> LdapGroupMembers(std::string_view dn,
+                                                                    const AttributeMap& attributes,
+                                                                    Session& session) {
   return LdapRangedValues(dn, attributes, kGroupMember, session);
 }
 
 // The memberOf values of a user entry: the DNs of the groups it belongs to.
-inline RangedValues LdapUserGroups(std::string_view dn, const AttributeMap& attributes, Session& session) {
+inline std::expected<RangedValues, DirectoryError> LdapUserGroups(std::string_view dn, const AttributeMap& attributes,
+                                                                  Session& session) {
   return LdapRangedValues(dn, attributes, kUserMemberOf, session);
 }
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

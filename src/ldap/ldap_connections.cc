@@ -1,69 +1,73 @@
 #include "ldap/ldap_connections.h"
 
 #include "base/build_config.h"
-#include "base/exit.h"
-#include "base/output.h"
 #include "ldapclient/filter.h"
 #include "ldapclient/search.h"
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 namespace {
 
-// Runs a paged search under the search base; a failure ends the process.
-void Search(std::string_view filter, std::span<const std::string> attributes, Session& session,
-            const ldapclient::EntryCallback& onEntry) {
-  auto searched = ldapclient::PagedSearch(session, tessarow::build::kSearchBase, filter, attributes, onEntry);
-  if (!searched) tessarow::Fatal(searched.error().Text());
+// A paged search under the search base.
+std::expected<void, DirectoryError> Search(std::string_view filter, std::span<const std::string> attributes,
+                                           Session& session, const ldapclient::EntryCallback& onEntry) {
+  return ldapclient::PagedSearch(session.client(), base::kSearchBase, filter, attributes, onEntry);
 }
 
 }  // namespace
 
-Session& Connect(std::string_view server, std::string_view user, std::string_view password) {
+std::expected<Session*, DirectoryError> Connect(std::string_view server, std::string_view user,
+                                                std::string_view password, Notices& notices) {
   // Held by a container that is itself never destroyed, so no session is
-  // closed before the process ends.
+  // closed before the process ends, not even one whose StartTLS or bind failed.
   static auto* open = new std::vector<std::unique_ptr<Session>>();
-  auto session = ldapclient::Session::Dial(server);
-  if (!session) tessarow::Fatal(session.error().Text());
-  if (auto secured = (*session)->StartTls(); !secured) tessarow::Fatal(secured.error().Text());
-  if (auto bound = (*session)->Bind(user, password); !bound) tessarow::Fatal(bound.error().Text());
-  open->push_back(std::move(*session));
-  return *open->back();
+  auto client = ldapclient::Session::Dial(server, notices);
+  if (!client) return std::unexpected(std::move(client.error()));
+  Session& session = *open->emplace_back(std::make_unique<Session>(std::move(*client), notices));
+  if (auto secured = session.client().StartTls(); !secured) return std::unexpected(std::move(secured.error()));
+  if (auto bound = session.client().Bind(user, password); !bound) return std::unexpected(std::move(bound.error()));
+  return &session;
 }
 
-std::vector<std::string> LdapFind(std::string_view filter, std::span<const std::string> attributes, Session& session) {
+std::expected<std::vector<std::string>, DirectoryError> LdapFind(std::string_view filter,
+                                                                 std::span<const std::string> attributes,
+                                                                 Session& session) {
   if (filter.empty() || attributes.empty()) {
-    tessarow::PrintLine("Empty input");
-    return {};
+    session.notices().EmptyInput();
+    return std::vector<std::string>();
   }
   std::vector<std::string> values;
-  Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) {
+  auto searched = Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) {
     for (const ldapclient::AttributeView& attribute : entry.attributes) {
       values.insert(values.end(), attribute.values.begin(), attribute.values.end());
     }
   });
+  if (!searched) return std::unexpected(std::move(searched.error()));
   return values;
 }
 
-LdapMap LdapFindMap(std::string_view filter, std::span<const std::string> attributes, Session& session) {
+std::expected<LdapMap, DirectoryError> LdapFindMap(std::string_view filter, std::span<const std::string> attributes,
+                                                   Session& session) {
   LdapMap map;
-  Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) { map.Add(entry); });
+  auto searched = Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) { map.Add(entry); });
+  if (!searched) return std::unexpected(std::move(searched.error()));
   return map;
 }
 
-std::string LdapLookupUser(std::string_view email, Session& session) {
+std::expected<std::string, DirectoryError> LdapLookupUser(std::string_view email, Session& session) {
   static const std::string kAttributes[] = {"distinguishedName"};
   std::string filter = "(mail=" + EscapeFilterValue(email) + ")";
-  std::vector<std::string> found = LdapFind(filter, kAttributes, session);
-  return found.empty() ? std::string() : std::move(found.front());
+  auto found = LdapFind(filter, kAttributes, session);
+  if (!found) return std::unexpected(std::move(found.error()));
+  return found->empty() ? std::string() : std::move(found->front());
 }
 
-std::vector<std::string> LdapLookupName(std::string_view dn, Session& session,
-                                        std::span<const std::string> attributes) {
+std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::string_view dn, Session& session,
+                                                                       std::span<const std::string> attributes) {
   std::string filter = "(&(objectClass=user)(distinguishedName=" + EscapeFilterValue(dn) + "))";
   return LdapFind(filter, attributes, session);
 }
 
 std::string EscapeFilterValue(std::string_view value) { return ldapclient::EscapeFilterValue(value); }
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

@@ -1,8 +1,10 @@
 // The directory layer: one authenticated, TLS-protected session per report,
-// and the paged searches the reports run over it. Every failure here ends the
-// process through the fatal-error facility; nothing hands an error back.
+// and the paged searches the reports run over it. Failures come back as
+// values for the caller to end the process with; notices that are no failure
+// go, as they happen, to the Notices the caller gives.
 #pragma once
 
+#include <expected>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,31 +12,64 @@
 #include <vector>
 
 #include "ldap/ldap_map.h"
+#include "ldapclient/error.h"
 #include "ldapclient/session.h"
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
-// A bound directory session. Never closed: it ends with the process.
-using Session = ldapclient::Session;
+// A failure of the directory layer: the client's own error value, with its
+// one text ("LDAP Result Code %d \"%s\": %s", or the plain text), handed up
+// unchanged.
+using DirectoryError = ldapclient::Error;
+
+// What the directory layer tells its caller besides results and failures, at
+// the moment it happens; the caller decides where each notice goes.
+class Notices : public ldapclient::Session::Reporter {
+ public:
+  // LdapFind was given an empty filter or no attribute names: nothing was
+  // sent, and the result is empty.
+  virtual void EmptyInput() = 0;
+};
+
+// A bound directory session and where its notices go.
+class Session {
+ public:
+  Session(std::unique_ptr<ldapclient::Session> client, Notices& notices)
+      : client_(std::move(client)), notices_(notices) {}
+
+  ldapclient::Session& client() { return *client_; }
+  Notices& notices() { return notices_; }
+
+ private:
+  std::unique_ptr<ldapclient::Session> client_;
+  Notices& notices_;
+};
 
 // TCP (60 s limit) -> StartTLS -> verified TLS -> simple bind. The session is
-// never closed or unbound: it stays open until the process ends.
-Session& Connect(std::string_view server, std::string_view user, std::string_view password);
+// never closed or unbound: it stays open until the process ends, and so must
+// `notices`. The pointer is never null.
+std::expected<Session*, DirectoryError> Connect(std::string_view server, std::string_view user,
+                                                std::string_view password, Notices& notices);
 
 // Every value of every requested attribute of every entry, flattened in
-// arrival order. Empty filter or attribute list: prints "Empty input".
-std::vector<std::string> LdapFind(std::string_view filter, std::span<const std::string> attributes, Session& session);
+// arrival order. An empty filter or attribute list is the EmptyInput notice
+// and an empty list.
+std::expected<std::vector<std::string>, DirectoryError> LdapFind(std::string_view filter,
+                                                                 std::span<const std::string> attributes,
+                                                                 Session& session);
 
 // The same entries keyed by DN and attribute name.
-LdapMap LdapFindMap(std::string_view filter, std::span<const std::string> attributes, Session& session);
+std::expected<LdapMap, DirectoryError> LdapFindMap(std::string_view filter, std::span<const std::string> attributes,
+                                                   Session& session);
 
 // The DN of the first entry whose mail equals `email`, or empty text.
-std::string LdapLookupUser(std::string_view email, Session& session);
+std::expected<std::string, DirectoryError> LdapLookupUser(std::string_view email, Session& session);
 
 // The requested attributes of the user entry with this DN, flattened.
-std::vector<std::string> LdapLookupName(std::string_view dn, Session& session, std::span<const std::string> attributes);
+std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::string_view dn, Session& session,
+                                                                       std::span<const std::string> attributes);
 
 // An outside value escaped as an RFC 4515 assertion value (\5C \2A \28 \29 \00).
 std::string EscapeFilterValue(std::string_view value);
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

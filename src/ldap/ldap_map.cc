@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 // A record, one per DN: the DN, the number of attributes, then each
 // attribute: its name, its number of values, the size of its values' bytes
@@ -144,13 +143,6 @@ Values AttributeMap::Find(std::string_view name) const {
   return {};
 }
 
-Values AttributeMap::at(std::string_view name) const {
-  for (Attribute attribute : *this) {
-    if (attribute.name == name) return attribute.values;
-  }
-  throw std::out_of_range("no attribute " + std::string(name));
-}
-
 char* Arena::Allocate(size_t size) {
   if (size <= left_) {
     char* at = next_;
@@ -189,11 +181,9 @@ void LdapMap::GrowIndex() {
   }
 }
 
-bool LdapMap::Contains(std::string_view dn) const { return !index_.empty() && index_[SlotOf(dn)] != 0; }
-
-AttributeMap LdapMap::at(std::string_view dn) const {
+std::optional<AttributeMap> LdapMap::Find(std::string_view dn) const {
   uint32_t number = index_.empty() ? 0 : index_[SlotOf(dn)];
-  if (number == 0) throw std::out_of_range("no entry " + std::string(dn));
+  if (number == 0) return std::nullopt;
   return ReadRecord(records_[number - 1]).attributes;
 }
 
@@ -249,54 +239,11 @@ std::vector<NamedEntry> InNameOrder(const LdapMap& map, std::string_view attribu
     Values values = entry.attributes.Find(attribute);
     entries.push_back({values.empty() ? entry.dn : values.front(), entry.dn, entry.attributes});
   }
-  // Names of one report tend to share a long beginning ("AWS SSO 1234..."):
-  // each is compared first by the eight bytes after what all of them share,
-  // as one number, so most comparisons never reach the bytes themselves.
-  size_t shared = entries.empty() ? 0 : entries.front().name.size();
-  for (const NamedEntry& entry : entries) {
-    std::string_view first = entries.front().name;
-    size_t n = std::min(shared, entry.name.size());
-    size_t i = 0;
-    while (i < n && first[i] == entry.name[i]) ++i;
-    shared = i;
-  }
-  struct Keyed {
-    uint64_t head;
-    uint32_t index;
-  };
-  std::vector<Keyed> keys;
-  keys.reserve(entries.size());
-  for (uint32_t i = 0; i < entries.size(); ++i) {
-    std::string_view rest = entries[i].name.substr(shared);
-    uint64_t head = 0;
-    for (size_t b = 0; b < 8; ++b) head = (head << 8) | (b < rest.size() ? static_cast<uint8_t>(rest[b]) : 0);
-    keys.push_back({head, i});
-  }
-  std::sort(keys.begin(), keys.end(), [&](const Keyed& a, const Keyed& b) {
-    if (a.head != b.head) return a.head < b.head;
-    const NamedEntry& x = entries[a.index];
-    const NamedEntry& y = entries[b.index];
-    int byName = x.name.compare(y.name);
-    return byName != 0 ? byName < 0 : x.dn < y.dn;
+  std::sort(entries.begin(), entries.end(), [](const NamedEntry& a, const NamedEntry& b) {
+    int byName = a.name.compare(b.name);
+    return byName != 0 ? byName < 0 : a.dn < b.dn;
   });
-  // Put the entries in that order in place, one cycle of the permutation at
-  // a time: a second array as large would cost its pages.
-  for (uint32_t start = 0; start < keys.size(); ++start) {
-    if (keys[start].index == start) continue;
-    NamedEntry held = entries[start];
-    uint32_t at = start;
-    for (;;) {
-      uint32_t from = keys[at].index;
-      keys[at].index = at;
-      if (from == start) {
-        entries[at] = held;
-        break;
-      }
-      entries[at] = entries[from];
-      at = from;
-    }
-  }
   return entries;
 }
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

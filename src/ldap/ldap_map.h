@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "ldapclient/search.h"
 
-namespace ldapconnect {
+namespace tessarow::ldap {
 
 // The values of one attribute, in arrival order: a view of its record.
 class Values {
@@ -96,8 +97,6 @@ class AttributeMap {
 
   // The values stored under `name`; none when the entry has no such attribute.
   Values Find(std::string_view name) const;
-  // The same, but a missing name is a std::out_of_range.
-  Values at(std::string_view name) const;
 
   iterator begin() const { return iterator(bytes_, count_); }
   iterator end() const { return iterator(nullptr, 0); }
@@ -167,9 +166,7 @@ class LdapMap {
   void Add(const ldapclient::EntryView& entry);
 
   // The attributes under `dn`, if the map holds it.
-  bool Contains(std::string_view dn) const;
-  // The attributes under `dn`; a missing DN is a std::out_of_range.
-  AttributeMap at(std::string_view dn) const;
+  std::optional<AttributeMap> Find(std::string_view dn) const;
 
   iterator begin() const { return iterator(records_.begin()); }
   iterator end() const { return iterator(records_.end()); }
@@ -200,4 +197,4 @@ struct NamedEntry {
 // of its own; this one makes two reports over the same directory alike.
 std::vector<NamedEntry> InNameOrder(const LdapMap& map, std::string_view attribute);
 
-}  // namespace ldapconnect
+}  // namespace tessarow::ldap

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace ldapclient {
+#include "ldapclient/error.h"
+
+namespace tessarow::ldapclient {
 
 // The two parts of a server address; `host` is without brackets.
 struct HostPort {
@@ -14,10 +16,11 @@ struct HostPort {
   std::string port;
 };
 
-// Splits at the last colon. Fails, with a description, when there is no port.
-std::expected<HostPort, std::string> SplitAddress(std::string_view address);
+// Splits at the last colon. Fails with a network error (code 200) that
+// describes the fault when there is no port.
+std::expected<HostPort, Error> SplitAddress(std::string_view address);
 
 // Whether `host` is an IPv4 or IPv6 address literal rather than a name.
 bool IsIpLiteral(const std::string& host);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -1,23 +1,19 @@
 // BER decoding of responses (X.690): short and long definite lengths,
-// indefinite lengths on constructed elements, multi-octet tag numbers. The
-// decoder works on bytes already received and never trusts a declared length
-// for allocation. A message is checked whole first, without allocating. Its
-// elements are then decoded at once when they take little memory beside the
-// message's own bytes; otherwise (a message of a million tiny elements) only
-// as they are asked for, so memory stays bounded by the bytes received unless
-// the reader walks them all.
+// indefinite lengths on constructed elements, multi-octet tag numbers. A
+// message is checked whole first, without allocating; its elements are then
+// read in place as the reader walks them, and nothing is built or kept, so
+// memory stays that of the received bytes whatever a message holds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
-namespace ldapclient::ber {
+#include "ldapclient/error.h"
+
+namespace tessarow::ldapclient::ber {
 
 // The class bits of an identifier.
 enum class TagClass : uint8_t { kUniversal = 0, kApplication = 1, kContext = 2, kPrivate = 3 };
@@ -39,11 +35,6 @@ inline constexpr int64_t kMaxPrimitiveLength = 2147483647;
 // stream cannot exhaust the stack.
 inline constexpr int kMaxDepth = 64;
 
-// Values of an Element's links besides an index: there is no such element;
-// it has not been decoded yet.
-inline constexpr uint32_t kNoElement = UINT32_MAX;
-inline constexpr uint32_t kNotDecoded = UINT32_MAX - 1;
-
 // An identifier and a length, as read from the front of an element.
 struct Header {
   TagClass tagClass = TagClass::kUniversal;
@@ -53,83 +44,35 @@ struct Header {
   size_t size = 0;     // octets of identifier and length
 };
 
-// One decoded element. Its first child and next sibling are decoded when a
-// Tree is first asked for them; the links then point into that Tree.
+// One element, viewing the received bytes.
 struct Element {
   TagClass tagClass = TagClass::kUniversal;
   bool constructed = false;
   uint64_t tag = 0;
-  std::string_view contents;  // primitive: the contents; constructed: the children's octets
-  uint32_t childCount = 0;
-  std::string_view following;  // the later siblings' octets, up to the end of the parent's children
-  mutable uint32_t firstChild = kNotDecoded;
-  mutable uint32_t nextSibling = kNotDecoded;
-};
-
-// The elements a Tree has decoded, in blocks that never move, so a pointer to
-// one stays valid while more are decoded.
-class ElementArena {
- public:
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const Element& operator[](size_t index) const { return blocks_[index / kBlock][index % kBlock]; }
-  Element& operator[](size_t index) { return blocks_[index / kBlock][index % kBlock]; }
-  uint32_t Add(const Element& element) {
-    if (size_ == blocks_.size() * kBlock) AddBlock();
-    blocks_[size_ / kBlock][size_ % kBlock] = element;
-    return static_cast<uint32_t>(size_++);
-  }
-  // Forgets every element; keeps a few blocks for the next message.
-  void clear();
-
- private:
-  void AddBlock();
-
-  static constexpr size_t kBlock = 256;
-  static constexpr size_t kKeptBlocks = 16;
-  std::vector<std::unique_ptr<Element[]>> blocks_;
-  size_t size_ = 0;
-};
-
-// An element and everything inside it, viewing the decoded bytes: elements[0]
-// is the outermost one, the others are decoded on first use. Used from one
-// thread at a time.
-struct Tree {
-  mutable ElementArena elements;
-
-  const Element& operator[](uint32_t index) const { return elements[index]; }
-  // The n-th child of `parent` (counted from 0), or nullptr.
-  const Element* Child(const Element& parent, uint32_t n) const;
-  const Element* Next(const Element& element) const {
-    return element.nextSibling < kNotDecoded ? &elements[element.nextSibling] : DecodeNext(element);
-  }
-  const Element* First(const Element& element) const {
-    return element.firstChild < kNotDecoded ? &elements[element.firstChild] : DecodeFirst(element);
-  }
-
- private:
-  const Element* DecodeNext(const Element& element) const;
-  const Element* DecodeFirst(const Element& element) const;
-};
-
-// The same walk without a Tree: each call decodes one element of a message
-// that DecodeElement accepted, and keeps nothing.
-std::optional<Element> FirstChildOf(const Element& element);
-std::optional<Element> NextSiblingOf(const Element& element);
-
-// Why decoding stopped.
-struct DecodeError {
-  bool truncated = false;  // the bytes ran out before the element ended
-  std::string text;        // "unexpected EOF" when truncated
+  // Primitive: the contents. Constructed: the octets of the elements inside,
+  // without the end-of-contents that closes an indefinite length.
+  std::string_view contents;
 };
 
 // Reads the identifier and length at the front of `bytes`.
-std::expected<Header, DecodeError> DecodeHeader(std::string_view bytes);
+std::expected<Header, Error> DecodeHeader(std::string_view bytes);
 
-// Checks the first element of `bytes` whole, makes it the root of `tree`
-// (replacing what it held) and returns the number of octets it took. Errors
-// come in the order a reader of the stream would meet them.
-std::expected<size_t, DecodeError> DecodeElement(std::string_view bytes, Tree& tree);
+// Checks the first element of `bytes` whole, places it in `element` and
+// returns the number of octets it took. Errors come in the order a reader of
+// the stream would meet them; a truncated one means more bytes may complete
+// the element.
+std::expected<size_t, Error> DecodeElement(std::string_view bytes, Element& element);
+
+// The one walk over an element that DecodeElement accepted: takes the next
+// element off the front of `*children` (the contents of a constructed
+// element, or what is left of them) into `*element`; false when none is left.
+bool NextElement(std::string_view* children, Element* element);
+
+// The n-th element inside `parent`, counted from 0, if there is one.
+std::optional<Element> Child(const Element& parent, size_t n);
+
+// The number of elements inside `parent` (0 for a primitive one).
+size_t ChildCount(const Element& parent);
 
 // The value of a universal primitive INTEGER or ENUMERATED of one to eight
 // octets, read as a signed 64-bit number; nullopt for anything else.
@@ -137,4 +80,4 @@ std::optional<int64_t> IntegerValue(const Element& element);
 
 bool IsUniversal(const Element& element, uint64_t tag);
 
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

@@ -1,6 +1,6 @@
 #include "ldapclient/ber_encoder.h"
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 
 namespace {
 
@@ -84,4 +84,4 @@ void EndConstructed(std::string& out, size_t mark) {
   out.insert(mark, octets + 1, n - 1);
 }
 
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 
 // Universal identifiers used by the requests.
 inline constexpr uint8_t kBoolean = 0x01;
@@ -34,4 +34,4 @@ void AppendOctets(std::string& out, uint8_t identifier, std::string_view bytes);
 size_t BeginConstructed(std::string& out, uint8_t identifier);
 void EndConstructed(std::string& out, size_t mark);
 
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

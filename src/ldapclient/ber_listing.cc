@@ -1,6 +1,6 @@
 #include "ldapclient/ber_listing.h"
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 
 namespace {
 
@@ -55,7 +55,8 @@ void List(const Element& element, size_t depth, const std::function<void(std::st
   std::string line(depth * 2, ' ');
   line += TypeName(element);
   if (element.constructed) {
-    line += " (" + std::to_string(element.childCount) + (element.childCount == 1 ? " element)" : " elements)");
+    size_t count = ChildCount(element);
+    line += " (" + std::to_string(count) + (count == 1 ? " element)" : " elements)");
   } else if (auto value = IntegerValue(element)) {
     line += " " + std::to_string(*value);
   } else if (IsUniversal(element, kTagBoolean) && element.contents.size() == 1) {
@@ -64,21 +65,20 @@ void List(const Element& element, size_t depth, const std::function<void(std::st
     line += " " + Quoted(element.contents);
   }
   emit(line);
-  for (std::optional<Element> child = FirstChildOf(element); child; child = NextSiblingOf(*child)) {
-    List(*child, depth + 1, emit);
-  }
+  if (!element.constructed) return;
+  std::string_view children = element.contents;
+  Element child;
+  while (NextElement(&children, &child)) List(child, depth + 1, emit);
 }
 
 }  // namespace
 
-void ListElements(const Tree& tree, const std::function<void(std::string_view)>& emit) {
-  if (!tree.elements.empty()) List(tree[0], 0, emit);
-}
+void ListElements(const Element& message, const std::function<void(std::string_view)>& emit) { List(message, 0, emit); }
 
-std::vector<std::string> ListElements(const Tree& tree) {
+std::vector<std::string> ListElements(const Element& message) {
   std::vector<std::string> lines;
-  ListElements(tree, [&](std::string_view line) { lines.emplace_back(line); });
+  ListElements(message, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

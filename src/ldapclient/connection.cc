@@ -12,7 +12,7 @@
 #include "ldapclient/address.h"
 #include "ldapclient/openssl_library.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -44,7 +44,7 @@ struct SocketBio {
 // Set once, when the BIO method is made; the callbacks need the library.
 const OpensslLibrary* library = nullptr;
 
-std::expected<size_t, std::string> Receive(int fd, char* into, size_t capacity, bool wait, bool* endOfStream) {
+std::expected<size_t, Error> Receive(int fd, char* into, size_t capacity, bool wait, bool* endOfStream) {
   *endOfStream = false;
   for (;;) {
     ssize_t n = recv(fd, into, capacity, wait ? 0 : MSG_DONTWAIT);
@@ -55,16 +55,16 @@ std::expected<size_t, std::string> Receive(int fd, char* into, size_t capacity, 
     }
     if (errno == EINTR) continue;
     if (!wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-    return std::unexpected(std::string(std::strerror(errno)));
+    return std::unexpected(Error::Plain(std::strerror(errno)));
   }
 }
 
-std::expected<void, std::string> Send(int fd, std::string_view bytes) {
+std::expected<void, Error> Send(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(std::string(std::strerror(errno)));
+      return std::unexpected(Error::Plain(std::strerror(errno)));
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -79,7 +79,7 @@ int BioRead(BIO* bio, char* into, int size) {
     auto got = Receive(socket->fd, socket->block.data(), socket->block.size(), socket->mode == SocketRead::kBlock,
                        &socket->endOfStream);
     if (!got) {
-      socket->failure = got.error();
+      socket->failure = got.error().cause;
       return -1;
     }
     if (socket->endOfStream) return 0;
@@ -101,7 +101,7 @@ int BioWrite(BIO* bio, const char* bytes, int size) {
   library->BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
   if (size <= 0) return 0;
   if (auto sent = Send(socket->fd, std::string_view(bytes, static_cast<size_t>(size))); !sent) {
-    socket->failure = sent.error();
+    socket->failure = sent.error().cause;
     return -1;
   }
   return size;
@@ -113,7 +113,7 @@ long BioControl(BIO*, int command, long, void*) {
 }
 
 // The BIO method over SocketBio, made once per process.
-std::expected<BIO_METHOD*, std::string> SocketMethod(const OpensslLibrary& openssl) {
+std::expected<BIO_METHOD*, Error> SocketMethod(const OpensslLibrary& openssl) {
   static BIO_METHOD* method = [&]() -> BIO_METHOD* {
     library = &openssl;
     int type = openssl.BIO_get_new_index();
@@ -124,7 +124,7 @@ std::expected<BIO_METHOD*, std::string> SocketMethod(const OpensslLibrary& opens
     openssl.BIO_meth_set_ctrl(made, BioControl);
     return made;
   }();
-  if (method == nullptr) return std::unexpected(std::string("cannot create the socket BIO"));
+  if (method == nullptr) return std::unexpected(Error::Plain("cannot create the socket BIO"));
   return method;
 }
 
@@ -161,19 +161,17 @@ struct Connection::Tls {
   std::optional<std::string> failed;  // a read failure met after data was handed out
 };
 
-Connection::Connection(UniqueFd socket) : socket_(std::move(socket)) {}
+Connection::Connection(base::UniqueFd socket) : socket_(std::move(socket)) {}
 
 Connection::~Connection() = default;
-
-bool Connection::tls() const { return tls_ != nullptr; }
 
 void Connection::Close() {
   tls_.reset();
   socket_.Reset();
 }
 
-std::expected<ReadResult, std::string> Connection::Read(std::span<char> into, bool wait) {
-  if (!socket_) return std::unexpected(std::string("connection closed"));
+std::expected<Connection::ReadResult, Error> Connection::Read(std::span<char> into, bool wait) {
+  if (!socket_) return std::unexpected(Error::Plain("connection closed"));
   if (tls_) return ReadTls(into, wait);
   ReadResult result;
   auto n = Receive(socket_.get(), into.data(), into.size(), wait, &result.endOfStream);
@@ -182,11 +180,11 @@ std::expected<ReadResult, std::string> Connection::Read(std::span<char> into, bo
   return result;
 }
 
-std::expected<ReadResult, std::string> Connection::ReadTls(std::span<char> into, bool wait) {
+std::expected<Connection::ReadResult, Error> Connection::ReadTls(std::span<char> into, bool wait) {
   Tls& tls = *tls_;
   const OpensslLibrary& openssl = tls.openssl;
   ReadResult result;
-  if (tls.failed) return std::unexpected(*tls.failed);
+  if (tls.failed) return std::unexpected(Error::Plain(*tls.failed));
   if (tls.ended) {
     result.endOfStream = true;
     return result;
@@ -197,8 +195,8 @@ std::expected<ReadResult, std::string> Connection::ReadTls(std::span<char> into,
     auto got = Receive(tls.socket.fd, tls.socket.block.data(), tls.socket.block.size(), false,
                        &tls.socket.endOfStream);
     if (!got) {
-      tls.failed = got.error();
-      return std::unexpected(*tls.failed);
+      tls.failed = got.error().cause;
+      return std::unexpected(std::move(got.error()));
     }
     if (*got == 0 && !tls.socket.endOfStream) return result;
     tls.socket.begin = 0;
@@ -226,15 +224,15 @@ std::expected<ReadResult, std::string> Connection::ReadTls(std::span<char> into,
     } else {
       tls.failed = !tls.socket.failure.empty() ? tls.socket.failure : OpensslError(openssl, "TLS read failed");
       openssl.ERR_clear_error();
-      if (result.size == 0) return std::unexpected(*tls.failed);
+      if (result.size == 0) return std::unexpected(Error::Plain(*tls.failed));
     }
     break;
   }
   return result;
 }
 
-std::expected<void, std::string> Connection::Write(std::string_view bytes) {
-  if (!socket_) return std::unexpected(std::string("connection closed"));
+std::expected<void, Error> Connection::Write(std::string_view bytes) {
+  if (!socket_) return std::unexpected(Error::Plain("connection closed"));
   if (!tls_) return Send(socket_.get(), bytes);
   Tls& tls = *tls_;
   tls.socket.failure.clear();
@@ -245,34 +243,34 @@ std::expected<void, std::string> Connection::Write(std::string_view bytes) {
       std::string description =
           !tls.socket.failure.empty() ? tls.socket.failure : OpensslError(tls.openssl, "TLS write failed");
       tls.openssl.ERR_clear_error();
-      return std::unexpected(description);
+      return std::unexpected(Error::Plain(std::move(description)));
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return {};
 }
 
-std::expected<void, std::string> Connection::StartTls(const std::string& host, std::string_view received) {
+std::expected<void, Error> Connection::StartTls(const std::string& host, std::string_view received) {
   // An empty name would switch the name check off.
-  if (host.empty()) return std::unexpected(std::string("no host name to verify the certificate against"));
+  if (host.empty()) return std::unexpected(Error::Plain("no host name to verify the certificate against"));
   auto loaded = LoadOpenssl();
-  if (!loaded) return std::unexpected(loaded.error());
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
   const OpensslLibrary& openssl = **loaded;
   auto method = SocketMethod(openssl);
-  if (!method) return std::unexpected(method.error());
+  if (!method) return std::unexpected(std::move(method.error()));
 
   auto tls = std::make_unique<Tls>(openssl);
   tls->ctx = openssl.SSL_CTX_new(openssl.TLS_client_method());
-  if (tls->ctx == nullptr) return std::unexpected(OpensslError(openssl, "cannot create TLS context"));
+  if (tls->ctx == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create TLS context")));
   // SSL_CERT_FILE and SSL_CERT_DIR are honoured here.
   openssl.SSL_CTX_set_default_verify_paths(tls->ctx);
   openssl.SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
   tls->ssl = openssl.SSL_new(tls->ctx);
-  if (tls->ssl == nullptr) return std::unexpected(OpensslError(openssl, "cannot create TLS session"));
+  if (tls->ssl == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create TLS session")));
   SSL* ssl = tls->ssl;
 
   BIO* bio = openssl.BIO_new(*method);
-  if (bio == nullptr) return std::unexpected(OpensslError(openssl, "cannot create the socket BIO"));
+  if (bio == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create the socket BIO")));
   tls->socket.fd = socket_.get();
   tls->socket.block.assign(received.begin(), received.end());
   tls->socket.end = received.size();
@@ -283,11 +281,11 @@ std::expected<void, std::string> Connection::StartTls(const std::string& host, s
 
   if (IsIpLiteral(host)) {
     if (openssl.X509_VERIFY_PARAM_set1_ip_asc(openssl.SSL_get0_param(ssl), host.c_str()) != 1) {
-      return std::unexpected(OpensslError(openssl, "cannot set the address to verify"));
+      return std::unexpected(Error::Plain(OpensslError(openssl, "cannot set the address to verify")));
     }
   } else {
     if (openssl.SSL_set1_host(ssl, host.c_str()) != 1) {
-      return std::unexpected(OpensslError(openssl, "cannot set the name to verify"));
+      return std::unexpected(Error::Plain(OpensslError(openssl, "cannot set the name to verify")));
     }
     // SSL_set_tlsext_host_name, which is a macro over SSL_ctrl.
     openssl.SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(host.c_str()));
@@ -315,7 +313,7 @@ std::expected<void, std::string> Connection::StartTls(const std::string& host, s
     description = OpensslError(openssl, "handshake failed");
   }
   openssl.ERR_clear_error();
-  return std::unexpected(description);
+  return std::unexpected(Error::Plain(std::move(description)));
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -10,46 +10,37 @@
 #include <string>
 #include <string_view>
 
-#include "ldapclient/tcp.h"
+#include "base/unique_fd.h"
+#include "ldapclient/byte_stream.h"
+#include "ldapclient/error.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
-// What one read produced.
-struct ReadResult {
-  size_t size = 0;           // bytes placed in the caller's buffer
-  bool endOfStream = false;  // the server closed the stream
-};
-
-class Connection {
+class Connection final : public ByteStream {
  public:
-  explicit Connection(UniqueFd socket);
-  ~Connection();
+  explicit Connection(base::UniqueFd socket);
+  ~Connection() override;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Places what has arrived into `into`. With `wait`, blocks until at least
-  // one byte or the end of the stream; without, returns size 0 when nothing
-  // is there yet. Errors are descriptions.
-  std::expected<ReadResult, std::string> Read(std::span<char> into, bool wait);
+  std::expected<ReadResult, Error> Read(std::span<char> into, bool wait) override;
 
   // Sends all of `bytes` (inside TLS once it is active).
-  std::expected<void, std::string> Write(std::string_view bytes);
+  std::expected<void, Error> Write(std::string_view bytes) override;
 
   // Runs the TLS client handshake over the socket, verifying the chain
   // against the default trust store and the certificate against `host` (a
-  // name, or an address literal). `received` holds bytes already read from
-  // the socket past the last plain message; TLS reads them first.
-  std::expected<void, std::string> StartTls(const std::string& host, std::string_view received);
+  // name, or an address literal). TLS reads the `received` bytes first.
+  std::expected<void, Error> StartTls(const std::string& host, std::string_view received) override;
 
-  bool tls() const;
-  void Close();
+  void Close() override;
 
  private:
   struct Tls;
-  std::expected<ReadResult, std::string> ReadTls(std::span<char> into, bool wait);
+  std::expected<ReadResult, Error> ReadTls(std::span<char> into, bool wait);
 
-  UniqueFd socket_;
+  base::UniqueFd socket_;
   std::unique_ptr<Tls> tls_;
 };
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -1,38 +1,47 @@
 #include "ldapclient/entry.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
-std::expected<EntryView, Error> ReadEntry(const ber::Tree& tree, const ber::Element& op, SearchBuffers& buffers) {
-  auto malformed = [] { return std::unexpected(DirectoryError(kNetworkError, "ldap: malformed search result entry")); };
-  const ber::Element* dn = tree.First(op);
-  const ber::Element* list = dn ? tree.Next(*dn) : nullptr;
-  if (!op.constructed || dn == nullptr || dn->constructed || list == nullptr || !list->constructed) return malformed();
+std::expected<EntryView, Error> ReadEntry(const ber::Element& op, SearchBuffers& buffers) {
+  auto malformed = [] { return std::unexpected(Error::Network("ldap: malformed search result entry")); };
+  std::string_view fields = op.constructed ? op.contents : std::string_view();
+  ber::Element dn;
+  ber::Element list;
+  if (!ber::NextElement(&fields, &dn) || dn.constructed || !ber::NextElement(&fields, &list) || !list.constructed) {
+    return malformed();
+  }
 
-  size_t valueCount = 0;
-  for (const ber::Element* attribute = tree.First(*list); attribute; attribute = tree.Next(*attribute)) {
-    const ber::Element* type = tree.First(*attribute);
-    const ber::Element* values = type ? tree.Next(*type) : nullptr;
-    if (!attribute->constructed || type == nullptr || type->constructed || values == nullptr || !values->constructed) {
+  // One pass over the attributes: the values are gathered first and the
+  // spans made once `values` no longer grows.
+  buffers.values.clear();
+  buffers.valuesEnd.clear();
+  std::string_view attributes = list.contents;
+  ber::Element attribute;
+  buffers.attributes.clear();
+  while (ber::NextElement(&attributes, &attribute)) {
+    std::string_view parts = attribute.constructed ? attribute.contents : std::string_view();
+    ber::Element type;
+    ber::Element values;
+    if (!attribute.constructed || !ber::NextElement(&parts, &type) || type.constructed ||
+        !ber::NextElement(&parts, &values) || !values.constructed) {
       return malformed();
     }
-    valueCount += values->childCount;
-  }
-  buffers.values.resize(valueCount);
-  buffers.attributes.resize(list->childCount);
-
-  std::string_view* next = buffers.values.data();
-  AttributeView* view = buffers.attributes.data();
-  for (const ber::Element* attribute = tree.First(*list); attribute; attribute = tree.Next(*attribute)) {
-    const ber::Element* type = tree.First(*attribute);
-    const ber::Element* values = tree.Next(*type);
-    std::string_view* first = next;
-    for (const ber::Element* value = tree.First(*values); value; value = tree.Next(*value)) {
-      if (value->constructed) return malformed();
-      *next++ = value->contents;
+    std::string_view rest = values.contents;
+    ber::Element value;
+    while (ber::NextElement(&rest, &value)) {
+      if (value.constructed) return malformed();
+      buffers.values.push_back(value.contents);
     }
-    *view++ = AttributeView{type->contents, std::span<const std::string_view>(first, next)};
+    buffers.attributes.push_back(AttributeView{type.contents, {}});
+    buffers.valuesEnd.push_back(buffers.values.size());
   }
-  return EntryView{dn->contents, buffers.attributes};
+  size_t from = 0;
+  for (size_t i = 0; i < buffers.attributes.size(); ++i) {
+    buffers.attributes[i].values =
+        std::span<const std::string_view>(buffers.values).subspan(from, buffers.valuesEnd[i] - from);
+    from = buffers.valuesEnd[i];
+  }
+  return EntryView{dn.contents, buffers.attributes};
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

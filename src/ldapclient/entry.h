@@ -2,6 +2,7 @@
 // buffers a search reuses from one call to the next.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <span>
 #include <string>
@@ -11,7 +12,7 @@
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/error.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 // One attribute of an entry, viewing the received bytes.
 struct AttributeView {
@@ -32,12 +33,12 @@ struct SearchBuffers {
   std::string cookie;
   std::vector<std::string_view> values;
   std::vector<AttributeView> attributes;
+  std::vector<size_t> valuesEnd;  // per attribute: where its values end in `values`
 };
 
-// Reads the SearchResultEntry `op` of `tree`: objectName, then a sequence of
+// Reads the SearchResultEntry `op`: objectName, then a sequence of
 // attributes, each a type and a set of values, taken byte for byte. The views
-// are built in `buffers`, whose vectors are sized first so that the spans into
-// them stay valid.
-std::expected<EntryView, Error> ReadEntry(const ber::Tree& tree, const ber::Element& op, SearchBuffers& buffers);
+// are built in `buffers`.
+std::expected<EntryView, Error> ReadEntry(const ber::Element& op, SearchBuffers& buffers);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

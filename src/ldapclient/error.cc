@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -79,8 +79,10 @@ std::string Error::Text() const {
   return text;
 }
 
-Error DirectoryError(int64_t code, std::string cause) { return Error{code, std::move(cause)}; }
+Error Error::Directory(int64_t code, std::string cause) { return Error{code, std::move(cause), false}; }
 
-Error PlainError(std::string text) { return Error{std::nullopt, std::move(text)}; }
+Error Error::Plain(std::string text) { return Error{std::nullopt, std::move(text), false}; }
 
-}  // namespace ldapclient
+Error Error::Truncated() { return Error{std::nullopt, "unexpected EOF", true}; }
+
+}  // namespace tessarow::ldapclient

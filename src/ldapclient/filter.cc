@@ -2,10 +2,11 @@
 
 #include <vector>
 
+#include "base/utf8.h"
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/ber_encoder.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -29,42 +30,7 @@ constexpr uint8_t kDnAttributes = 0x84;
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-Error CompileError(std::string cause) { return DirectoryError(kFilterCompileError, std::move(cause)); }
-
-// Length of the well-formed UTF-8 sequence at the front of `s` (RFC 3629:
-// no overlong forms, no surrogates, nothing above U+10FFFF), or 0.
-size_t Utf8SequenceLength(std::string_view s, char32_t* rune) {
-  auto at = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
-  uint8_t b0 = at(0);
-  if (b0 < 0x80) {
-    *rune = b0;
-    return 1;
-  }
-  size_t n;
-  uint8_t lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  if (at(1) < lo || at(1) > hi) return 0;
-  for (size_t i = 2; i < n; ++i) {
-    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
-  }
-  char32_t value = b0 & (0x7F >> n);
-  for (size_t i = 1; i < n; ++i) value = (value << 6) | (at(i) & 0x3F);
-  *rune = value;
-  return n;
-}
+Error CompileError(std::string cause) { return Error::FilterCompile(std::move(cause)); }
 
 int HexValue(char32_t c) {
   if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
@@ -94,7 +60,7 @@ bool IsPlainWordByte(uint8_t c) {
 }
 
 // One character of the filter text and where it starts.
-struct Rune {
+struct Character {
   char32_t value;
   size_t offset;
   size_t size;
@@ -125,28 +91,27 @@ class FilterCompiler {
   }
 
   // Decodes the character at the current position without consuming it.
-  bool Peek(Rune& rune) {
+  bool Peek(Character& character) {
     if (pos_ >= text_.size()) return Fail("ldap: unexpected end of filter");
     auto first = static_cast<uint8_t>(text_[pos_]);
     if (first < 0x80) {  // nearly every character of a filter
-      rune = Rune{first, pos_, 1};
+      character = Character{first, pos_, 1};
       return true;
     }
-    char32_t value = 0;
-    size_t size = Utf8SequenceLength(text_.substr(pos_), &value);
-    if (size == 0 || value == kReplacementCharacter) return FailAt("ldap: error reading rune", pos_);
-    rune = Rune{value, pos_, size};
+    base::Rune rune = base::DecodeRune(text_.substr(pos_));
+    if (!rune.valid || rune.value == kReplacementCharacter) return FailAt("ldap: error reading rune", pos_);
+    character = Character{rune.value, pos_, rune.width};
     return true;
   }
 
-  bool Next(Rune& rune) {
+  bool Next(Character& rune) {
     if (!Peek(rune)) return false;
     pos_ += rune.size;
     return true;
   }
 
   bool Expect(char32_t wanted) {
-    Rune rune;
+    Character rune;
     if (!Next(rune)) return false;
     if (rune.value != wanted) {
       return FailAt("ldap: expected '" + std::string(1, static_cast<char>(wanted)) + "'", rune.offset);
@@ -167,7 +132,7 @@ class FilterCompiler {
   bool Filter(int depth) {
     size_t start = pos_;
     if (!Expect('(')) return false;
-    Rune first;
+    Character first;
     if (!Peek(first)) return false;
     switch (first.value) {
       case '&':
@@ -176,7 +141,7 @@ class FilterCompiler {
         pos_ += first.size;
         size_t mark = ber::BeginConstructed(out_, first.value == '&' ? kAnd : kOr);
         for (;;) {
-          Rune next;
+          Character next;
           if (!Peek(next)) return false;
           if (next.value != '(') break;
           if (!Filter(depth + 1)) return false;
@@ -211,7 +176,7 @@ class FilterCompiler {
       while (run < text_.size() && IsPlainValueByte(static_cast<uint8_t>(text_[run]))) ++run;
       value_.append(text_, pos_, run - pos_);
       pos_ = run;
-      Rune rune;
+      Character rune;
       if (!Peek(rune)) return false;
       if (rune.value == ')') break;
       pos_ += rune.size;
@@ -220,7 +185,7 @@ class FilterCompiler {
       } else if (rune.value == '\\') {
         int digits[2];
         for (int& digit : digits) {
-          Rune hex;
+          Character hex;
           if (!Next(hex)) return false;
           digit = HexValue(hex.value);
           if (digit < 0) return FailAt("ldap: invalid escape sequence", rune.offset);
@@ -239,7 +204,7 @@ class FilterCompiler {
     size_t start = pos_;
     for (;;) {
       while (pos_ < text_.size() && IsPlainWordByte(static_cast<uint8_t>(text_[pos_]))) ++pos_;
-      Rune rune;
+      Character rune;
       if (!Peek(rune)) return false;
       if (stops.find(rune.value) != std::u32string_view::npos) break;
       if (rune.value == '(' || rune.value == ')') {
@@ -257,7 +222,7 @@ class FilterCompiler {
     size_t itemStart = pos_;
     std::string_view attribute;
     if (!Word(U"=~<>:", attribute)) return false;
-    Rune op;
+    Character op;
     if (!Next(op)) return false;
     if (op.value == ':') return RoomFor(depth, start) && Extensible(attribute);
     if (attribute.empty()) return FailAt("ldap: filter item without an attribute", itemStart);
@@ -303,7 +268,7 @@ class FilterCompiler {
     bool dnAttributes = false;
     std::string_view rule;
     for (;;) {
-      Rune rune;
+      Character rune;
       if (!Peek(rune)) return false;
       if (rune.value == '=') {
         pos_ += rune.size;
@@ -363,4 +328,4 @@ std::string EscapeFilterValue(std::string_view value) {
   return escaped;
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -8,7 +8,7 @@
 
 #include "ldapclient/error.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 // Appends the BER of the filter `text` to `out`. A failure is a directory
 // error with code 201 (Filter Compile Error); `out` is then unspecified.
@@ -18,4 +18,4 @@ std::expected<void, Error> CompileFilter(std::string_view text, std::string& out
 // become \5C \2A \28 \29 \00; every other byte stays as it is.
 std::string EscapeFilterValue(std::string_view value);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

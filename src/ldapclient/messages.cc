@@ -2,7 +2,7 @@
 
 #include "ldapclient/ber_encoder.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -71,44 +71,42 @@ void AppendSearchRequest(std::string& out, int64_t messageId, const SearchPage& 
   ber::EndConstructed(out, message);
 }
 
-std::optional<LdapResult> ExtractResult(const ber::Tree& message) {
-  const ber::Element& root = message[0];
-  if (root.childCount < 2) return std::nullopt;
-  const ber::Element* op = message.Child(root, 1);
-  if (op->tagClass != ber::TagClass::kApplication || !op->constructed || op->childCount < 3) return std::nullopt;
-  const ber::Element* code = message.First(*op);
-  const ber::Element* diagnostic = message.Child(*op, 2);
+std::optional<LdapResult> ExtractResult(const ber::Element& message) {
+  std::optional<ber::Element> op = ber::Child(message, 1);
+  if (!op || op->tagClass != ber::TagClass::kApplication || !op->constructed) return std::nullopt;
+  std::optional<ber::Element> code = ber::Child(*op, 0);
+  std::optional<ber::Element> diagnostic = ber::Child(*op, 2);
+  if (!diagnostic) return std::nullopt;
   std::optional<int64_t> value = ber::IntegerValue(*code);
   if (!value || diagnostic->constructed) return std::nullopt;
   return LdapResult{*value, diagnostic->contents};
 }
 
-std::optional<std::string_view> FindPagedCookie(const ber::Tree& message, const ber::Element& controls,
-                                                std::string* error) {
+std::expected<std::optional<std::string_view>, Error> FindPagedCookie(const ber::Element& controls) {
   if (!controls.constructed) return std::nullopt;
-  for (const ber::Element* control = message.First(controls); control != nullptr; control = message.Next(*control)) {
-    const ber::Element* type = message.First(*control);
-    if (!control->constructed || type == nullptr || type->constructed || type->contents != kPagedResultsOid) continue;
-
+  std::string_view rest = controls.contents;
+  ber::Element control;
+  while (ber::NextElement(&rest, &control)) {
+    if (!control.constructed) continue;
     // controlType, then an optional criticality, then the optional value.
-    const ber::Element* value = message.Next(*type);
-    if (value != nullptr && ber::IsUniversal(*value, ber::kTagBoolean)) value = message.Next(*value);
-    // Reused, so reading the cookie of each page allocates nothing.
-    thread_local ber::Tree inner;
-    if (value == nullptr || value->constructed) {
-      *error = "ldap: paged results control without a value";
-      return std::nullopt;
+    std::string_view fields = control.contents;
+    ber::Element type;
+    if (!ber::NextElement(&fields, &type) || type.constructed || type.contents != kPagedResultsOid) continue;
+    ber::Element value;
+    bool present = ber::NextElement(&fields, &value);
+    if (present && ber::IsUniversal(value, ber::kTagBoolean)) present = ber::NextElement(&fields, &value);
+    if (!present || value.constructed)
+      return std::unexpected(Error::Network("ldap: paged results control without a value"));
+
+    ber::Element paging;
+    auto used = ber::DecodeElement(value.contents, paging);
+    std::optional<ber::Element> cookie = used ? ber::Child(paging, 1) : std::nullopt;
+    if (!used || !paging.constructed || !cookie || cookie->constructed) {
+      return std::unexpected(Error::Network("ldap: paged results control value does not decode"));
     }
-    auto used = ber::DecodeElement(value->contents, inner);
-    const ber::Element* cookie = used ? inner.Child(inner[0], 1) : nullptr;
-    if (!used || !inner[0].constructed || cookie == nullptr || cookie->constructed) {
-      *error = "ldap: paged results control value does not decode";
-      return std::nullopt;
-    }
-    // The cookie views the message's bytes, not the inner tree.
     return cookie->contents;
   }
   return std::nullopt;
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

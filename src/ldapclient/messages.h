@@ -3,14 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "ldapclient/ber_decoder.h"
+#include "ldapclient/error.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 inline constexpr std::string_view kStartTlsOid = "1.3.6.1.4.1.1466.20037";
 inline constexpr std::string_view kPagedResultsOid = "1.2.840.113556.1.4.319";
@@ -40,15 +42,15 @@ struct LdapResult {
   std::string_view diagnostic;
 };
 
-// The result of the response `message` (elements[0] is the LDAPMessage), or
-// nullopt when it does not have the shape of one: the protocol operation must
-// be application class, constructed, with an integer, and text third.
-std::optional<LdapResult> ExtractResult(const ber::Tree& message);
+// The result of the response `message` (the LDAPMessage), or nullopt when it
+// does not have the shape of one: the protocol operation must be application
+// class, constructed, with an integer, and text third.
+std::optional<LdapResult> ExtractResult(const ber::Element& message);
 
 // The cookie of the paged-results control among the response controls
-// `controls` (the message's third element). nullopt: no such control, so the
-// search is complete. An error text when the control's value does not decode.
-std::optional<std::string_view> FindPagedCookie(const ber::Tree& message, const ber::Element& controls,
-                                                std::string* error);
+// `controls` (the message's third element); it views the message's bytes.
+// nullopt: no such control, so the search is complete. An error when the
+// control's value does not decode.
+std::expected<std::optional<std::string_view>, Error> FindPagedCookie(const ber::Element& controls);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

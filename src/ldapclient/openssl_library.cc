@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <openssl/crypto.h>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -13,35 +13,35 @@ namespace {
 // finds libcrypto's functions too.
 constexpr const char* kLibrary = TESSAROW_OPENSSL_SONAME;
 
-std::expected<void, std::string> Load(OpensslLibrary& library) {
+std::expected<void, Error> Load(OpensslLibrary& library) {
   // Never closed: the functions stay in use until the process ends.
   void* handle = dlopen(kLibrary, RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
-    return std::unexpected(std::string("cannot load ") + kLibrary + ": " + (why ? why : "unknown error"));
+    return std::unexpected(Error::Plain(std::string("cannot load ") + kLibrary + ": " + (why ? why : "unknown error")));
   }
 #define TESSAROW_OPENSSL_RESOLVE(name)                                                             \
-  library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                 \
-  if (library.name == nullptr) {                                                                    \
-    return std::unexpected(std::string("cannot find ") + #name + " in " + kLibrary);               \
+  library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                   \
+  if (library.name == nullptr) {                                                                   \
+    return std::unexpected(Error::Plain(std::string("cannot find ") + #name + " in " + kLibrary)); \
   }
   TESSAROW_OPENSSL_FUNCTIONS(TESSAROW_OPENSSL_RESOLVE)
 #undef TESSAROW_OPENSSL_RESOLVE
   // Sessions live until the process ends, and so may OpenSSL's state: its
   // clean-up at exit would only free what the exit frees anyway.
   if (library.OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) != 1) {
-    return std::unexpected(std::string("cannot initialise ") + kLibrary);
+    return std::unexpected(Error::Plain(std::string("cannot initialise ") + kLibrary));
   }
   return {};
 }
 
 }  // namespace
 
-std::expected<const OpensslLibrary*, std::string> LoadOpenssl() {
+std::expected<const OpensslLibrary*, Error> LoadOpenssl() {
   static OpensslLibrary library;
-  static const std::expected<void, std::string> loaded = Load(library);
+  static const std::expected<void, Error> loaded = Load(library);
   if (!loaded) return std::unexpected(loaded.error());
   return &library;
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

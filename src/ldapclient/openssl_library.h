@@ -9,9 +9,10 @@
 #include <openssl/x509_vfy.h>
 
 #include <expected>
-#include <string>
 
-namespace ldapclient {
+#include "ldapclient/error.h"
+
+namespace tessarow::ldapclient {
 
 // The library functions the TLS stream calls, resolved by name. Each member
 // has the type of the function it is named after, so a prototype that does
@@ -62,7 +63,7 @@ struct OpensslLibrary {
 };
 
 // Loads the library once per process and resolves every function; later calls
-// return the same table. The error is a description of what failed.
-std::expected<const OpensslLibrary*, std::string> LoadOpenssl();
+// return the same table. The error is a plain description of what failed.
+std::expected<const OpensslLibrary*, Error> LoadOpenssl();
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 bool ReceiveBuffer::Resize(size_t size) {
   if (size == size_) return true;
@@ -23,4 +23,4 @@ bool ReceiveBuffer::Renew(size_t size, size_t from, size_t keep) {
   return true;
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 class ReceiveBuffer {
  public:
@@ -32,4 +32,4 @@ class ReceiveBuffer {
   size_t size_ = 0;
 };
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -6,7 +6,7 @@
 #include "ldapclient/filter.h"
 #include "ldapclient/messages.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 std::expected<void, Error> PagedSearch(Session& session, std::string_view base, std::string_view filter,
                                        std::span<const std::string> attributes, const EntryCallback& onEntry) {
@@ -27,25 +27,23 @@ std::expected<void, Error> PagedSearch(Session& session, std::string_view base, 
     bool more = false;
     for (;;) {
       auto response = session.Receive(id);
-      if (!response) return std::unexpected(response.error());
-      const ber::Tree& tree = **response;
-      const ber::Element* op = tree.Child(tree[0], 1);
-      if (op == nullptr || op->tagClass != ber::TagClass::kApplication) continue;
+      if (!response) return std::unexpected(std::move(response.error()));
+      const ber::Element& message = *response;
+      std::optional<ber::Element> op = ber::Child(message, 1);
+      if (!op || op->tagClass != ber::TagClass::kApplication) continue;
       if (op->tag == kSearchResultEntry) {
-        auto entry = ReadEntry(tree, *op, buffers);
-        if (!entry) return std::unexpected(entry.error());
+        auto entry = ReadEntry(*op, buffers);
+        if (!entry) return std::unexpected(std::move(entry.error()));
         onEntry(*entry);
       } else if (op->tag == kSearchResultDone) {
-        auto result = ExtractResult(tree);
-        if (!result) return std::unexpected(DirectoryError(kNetworkError, "Invalid packet format"));
-        if (result->code != 0) return std::unexpected(DirectoryError(result->code, std::string(result->diagnostic)));
-        const ber::Element* controls = tree.Child(tree[0], 2);
-        if (controls != nullptr) {
-          std::string error;
-          auto next = FindPagedCookie(tree, *controls, &error);
-          if (!error.empty()) return std::unexpected(DirectoryError(kNetworkError, error));
-          if (next && !next->empty()) {
-            cookie.assign(*next);
+        auto result = ExtractResult(message);
+        if (!result) return std::unexpected(Error::Network("Invalid packet format"));
+        if (result->code != 0) return std::unexpected(Error::Directory(result->code, std::string(result->diagnostic)));
+        if (std::optional<ber::Element> controls = ber::Child(message, 2)) {
+          auto next = FindPagedCookie(*controls);
+          if (!next) return std::unexpected(std::move(next.error()));
+          if (*next && !(*next)->empty()) {
+            cookie.assign(**next);
             more = true;
           }
         }
@@ -58,4 +56,4 @@ std::expected<void, Error> PagedSearch(Session& session, std::string_view base, 
   }
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -12,7 +12,7 @@
 #include "ldapclient/error.h"
 #include "ldapclient/session.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 using EntryCallback = std::function<void(const EntryView&)>;
 
@@ -25,4 +25,4 @@ inline constexpr int64_t kPageSize = 500;
 std::expected<void, Error> PagedSearch(Session& session, std::string_view base, std::string_view filter,
                                        std::span<const std::string> attributes, const EntryCallback& onEntry);
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/exit.h"
-#include "base/output.h"
 #include "ldapclient/address.h"
-#include "ldapclient/ber_listing.h"
+#include "ldapclient/connection.h"
 #include "ldapclient/messages.h"
+#include "ldapclient/tcp.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -19,17 +18,16 @@ constexpr size_t kKeepBuffer = 1024 * 1024;
 
 }  // namespace
 
-Session::Session(std::unique_ptr<Connection> connection, std::string host)
-    : connection_(std::move(connection)), host_(std::move(host)) {}
+Session::Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter& reporter)
+    : stream_(std::move(stream)), host_(std::move(host)), reporter_(reporter) {}
 
-std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view address,
+std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view address, Reporter& reporter,
                                                              std::chrono::milliseconds limit) {
   auto parts = SplitAddress(address);
-  if (!parts) return std::unexpected(DirectoryError(kNetworkError, parts.error()));
+  if (!parts) return std::unexpected(std::move(parts.error()));
   auto socket = DialTcp(*parts, limit);
-  if (!socket) return std::unexpected(DirectoryError(kNetworkError, socket.error()));
-  auto connection = std::make_unique<Connection>(std::move(*socket));
-  return std::unique_ptr<Session>(new Session(std::move(connection), std::move(parts->host)));
+  if (!socket) return std::unexpected(std::move(socket.error()));
+  return std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket)), std::move(parts->host), reporter);
 }
 
 std::expected<void, Error> Session::StartTls() {
@@ -38,23 +36,23 @@ std::expected<void, Error> Session::StartTls() {
   AppendStartTlsRequest(request_, id);
   if (auto sent = Send(id, request_); !sent) return sent;
   auto response = Receive(id);
-  if (!response) return std::unexpected(response.error());
+  if (!response) return std::unexpected(std::move(response.error()));
   Finish(id);
-  auto result = ExtractResult(**response);
-  if (!result) return std::unexpected(DirectoryError(kNetworkError, "ldap: cannot StartTLS (Invalid packet format)"));
+  auto result = ExtractResult(*response);
+  if (!result) return std::unexpected(Error::Network("ldap: cannot StartTLS (Invalid packet format)"));
   if (result->code != 0) {
     return std::unexpected(
-        DirectoryError(result->code, "ldap: cannot StartTLS (" + std::string(result->diagnostic) + ")"));
+        Error::Directory(result->code, "ldap: cannot StartTLS (" + std::string(result->diagnostic) + ")"));
   }
 
   // Whatever followed the response on the wire belongs to TLS.
   std::string_view after(buffer_.data() + start_ + handedOut_, end_ - start_ - handedOut_);
-  auto secured = connection_->StartTls(host_, after);
+  auto secured = stream_->StartTls(host_, after);
   start_ = end_ = handedOut_ = needed_ = 0;
-  tree_.elements.clear();
+  message_ = {};
   if (!secured) {
     CloseSession();
-    return std::unexpected(DirectoryError(kNetworkError, "TLS handshake failed (" + secured.error() + ")"));
+    return std::unexpected(Error::Network("TLS handshake failed (" + secured.error().cause + ")"));
   }
   return {};
 }
@@ -65,38 +63,47 @@ std::expected<void, Error> Session::Bind(std::string_view name, std::string_view
   AppendBindRequest(request_, id, name, password);
   if (auto sent = Send(id, request_); !sent) return sent;
   auto response = Receive(id);
-  if (!response) return std::unexpected(response.error());
+  if (!response) return std::unexpected(std::move(response.error()));
   Finish(id);
-  auto result = ExtractResult(**response);
-  if (!result) return std::unexpected(DirectoryError(kNetworkError, "Invalid packet format"));
-  if (result->code != 0) return std::unexpected(DirectoryError(result->code, std::string(result->diagnostic)));
+  auto result = ExtractResult(*response);
+  if (!result) return std::unexpected(Error::Network("Invalid packet format"));
+  if (result->code != 0) return std::unexpected(Error::Directory(result->code, std::string(result->diagnostic)));
   return {};
 }
 
 std::expected<void, Error> Session::Send(int64_t messageId, std::string_view message) {
   if (!closed_) DrainArrived();
-  if (closed_) return std::unexpected(DirectoryError(kNetworkError, "ldap: connection closed"));
-  if (auto written = connection_->Write(message); !written) {
-    return std::unexpected(PlainError("unable to send request: " + written.error()));
+  if (closed_) return std::unexpected(Error::Network("ldap: connection closed"));
+  if (auto written = stream_->Write(message); !written) {
+    return std::unexpected(Error::Plain("unable to send request: " + written.error().cause));
   }
   outstanding_ = messageId;
   return {};
 }
 
-std::expected<const ber::Tree*, Error> Session::Receive(int64_t messageId) {
+std::expected<ber::Element, Error> Session::Receive(int64_t messageId) {
   for (;;) {
     if (closed_) {
-      if (closeError_) return std::unexpected(PlainError(*closeError_));
-      return std::unexpected(DirectoryError(kNetworkError, "ldap: response channel closed"));
+      if (closeError_) return std::unexpected(Error::Plain(*closeError_));
+      return std::unexpected(Error::Network("ldap: response channel closed"));
     }
     if (ReadMessage(true) != Next::kMessage) continue;
     bool matched = false;
-    if (Dispatch(messageId, &matched) && matched) return &tree_;
+    if (Dispatch(messageId, &matched) && matched) return message_;
   }
 }
 
 void Session::Finish(int64_t messageId) {
   if (outstanding_ == messageId) outstanding_.reset();
+}
+
+std::expected<size_t, Error> Session::DecodeBuffered() {
+  auto used = ber::DecodeElement(Buffered(), message_);
+  if (used) {
+    handedOut_ = *used;
+    needed_ = 0;
+  }
+  return used;
 }
 
 Session::Next Session::ReadMessage(bool wait) {
@@ -108,14 +115,10 @@ Session::Next Session::ReadMessage(bool wait) {
   for (;;) {
     size_t have = end_ - start_;
     if (have > 0 && (needed_ == 0 || have >= needed_ || (idle && !neededDeclared_))) {
-      auto used = ber::DecodeElement(Buffered(), tree_);
-      if (used) {
-        handedOut_ = *used;
-        needed_ = 0;
-        return Next::kMessage;
-      }
+      auto used = DecodeBuffered();
+      if (used) return Next::kMessage;
       if (!used.error().truncated) {
-        ReadFailed(used.error().text);
+        ReadFailed(used.error().cause);
         return Next::kFailed;
       }
       // Wait for as many bytes as the message declares before decoding it
@@ -137,22 +140,18 @@ Session::Next Session::ReadMessage(bool wait) {
     // While an indefinite-length message arrives, look before waiting, so a
     // pause in the stream (the message may be whole) is noticed.
     bool look = wait && needed_ != 0 && !neededDeclared_ && !tried;
-    auto got = connection_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
+    auto got = stream_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
     if (!got) {
-      ReadFailed(got.error());
+      ReadFailed(got.error().cause);
       return Next::kFailed;
     }
     if (got->endOfStream) {
       // The first fault in stream order wins: a decode error inside what did
       // arrive, else the early end itself.
       if (end_ > start_) {
-        auto used = ber::DecodeElement(Buffered(), tree_);
-        if (used) {
-          handedOut_ = *used;
-          needed_ = 0;
-          return Next::kMessage;
-        }
-        ReadFailed(used.error().text);
+        auto used = DecodeBuffered();
+        if (used) return Next::kMessage;
+        ReadFailed(used.error().cause);
       } else {
         ReadFailed("unexpected EOF");
       }
@@ -200,12 +199,11 @@ void Session::ReadFailed(std::string_view description) {
 
 bool Session::Dispatch(std::optional<int64_t> waitingFor, bool* matched) {
   *matched = false;
-  const ber::Element& root = tree_[0];
-  const ber::Element* first = tree_.First(root);
-  if (first == nullptr) return true;  // no elements: skipped
+  std::optional<ber::Element> first = ber::Child(message_, 0);
+  if (!first) return true;  // no elements: skipped
   std::optional<int64_t> id = ber::IntegerValue(*first);
   if (!id) {
-    tessarow::LogLine("ldap: received a message whose first element is not an integer message ID; closing");
+    reporter_.Fault("ldap: received a message whose first element is not an integer message ID; closing");
     CloseSession();
     return false;
   }
@@ -213,8 +211,7 @@ bool Session::Dispatch(std::optional<int64_t> waitingFor, bool* matched) {
     *matched = true;
     return true;
   }
-  tessarow::LogLine("Received unexpected message " + std::to_string(*id) + ", " + (closed_ ? "true" : "false"));
-  ber::ListElements(tree_, [](std::string_view line) { tessarow::PrintLine(line); });
+  reporter_.UnexpectedMessage(*id, closed_, message_);
   return true;
 }
 
@@ -228,7 +225,7 @@ void Session::DrainArrived() {
 void Session::CloseSession() {
   closed_ = true;
   outstanding_.reset();
-  connection_->Close();
+  stream_->Close();
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -1,7 +1,7 @@
 // A directory session: the stream to the server, the message-ID counter, the
 // one outstanding request and the closed state. Synchronous: a caller that
 // waits for a response reads the stream itself, and messages for no waiting
-// request are reported and skipped on the way.
+// request are handed to the caller's reporter on the way and skipped.
 #pragma once
 
 #include <chrono>
@@ -11,21 +11,37 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ldapclient/ber_decoder.h"
-#include "ldapclient/connection.h"
+#include "ldapclient/byte_stream.h"
 #include "ldapclient/entry.h"
 #include "ldapclient/error.h"
 #include "ldapclient/receive_buffer.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 class Session {
  public:
+  // What the session meets on the stream that answers no request. Each call
+  // comes at the moment it happens, on the caller's thread, and the session
+  // goes on afterwards; the caller decides what a notice means.
+  class Reporter {
+   public:
+    virtual ~Reporter() = default;
+    // A whole message whose ID no request waits for; `closing` tells whether
+    // the session is closed. `message` is valid during the call only.
+    virtual void UnexpectedMessage(int64_t messageId, bool closing, const ber::Element& message) = 0;
+    // A message the session cannot take apart; the session closes after it.
+    virtual void Fault(std::string_view description) = 0;
+  };
+
   // Opens the TCP connection; resolution and connection share `limit`.
   static std::expected<std::unique_ptr<Session>, Error> Dial(
-      std::string_view address, std::chrono::milliseconds limit = std::chrono::seconds(60));
+      std::string_view address, Reporter& reporter, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+  // A session over `stream` to the server named `host` (the name its
+  // certificate must carry). The reporter must outlive the session.
+  Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter& reporter);
 
   // The StartTLS extended operation, then the TLS handshake verified against
   // the host part of the address.
@@ -39,9 +55,9 @@ class Session {
   // time until the caller finishes it.
   int64_t TakeMessageId() { return nextMessageId_++; }
   std::expected<void, Error> Send(int64_t messageId, std::string_view message);
-  // The next response carrying `messageId`; the tree (root: the LDAPMessage)
-  // stays valid until the next call on this session.
-  std::expected<const ber::Tree*, Error> Receive(int64_t messageId);
+  // The next response carrying `messageId` (the LDAPMessage); it views the
+  // received bytes and stays valid until the next call on this session.
+  std::expected<ber::Element, Error> Receive(int64_t messageId);
   void Finish(int64_t messageId);
 
   // A buffer to build requests in, reused so each request costs no allocation.
@@ -52,13 +68,14 @@ class Session {
   bool closed() const { return closed_; }
 
  private:
-  Session(std::unique_ptr<Connection> connection, std::string host);
-
   // What reading the next message produced.
   enum class Next { kMessage, kNothingYet, kFailed };
   Next ReadMessage(bool wait);
+  // Takes the whole message at the front of what has arrived, if it is whole.
+  std::expected<size_t, Error> DecodeBuffered();
   void ReadFailed(std::string_view description);
-  // Handles a message no request waits for; false when it closed the session.
+  // Hands the message just read to the request `waitingFor` (through
+  // `*matched`) or to the reporter; false when it closed the session.
   bool Dispatch(std::optional<int64_t> waitingFor, bool* matched);
   // Reads and reports whatever has already arrived, without waiting, as a
   // background reader would have done before the next request goes out.
@@ -70,8 +87,9 @@ class Session {
   void ShrinkIfDrained();
   std::string_view Buffered() const { return {buffer_.data() + start_, end_ - start_}; }
 
-  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<ByteStream> stream_;
   std::string host_;
+  Reporter& reporter_;
   int64_t nextMessageId_ = 1;
   std::optional<int64_t> outstanding_;
   bool closed_ = false;
@@ -85,9 +103,9 @@ class Session {
   size_t handedOut_ = 0;
   size_t needed_ = 0;            // bytes the message at start_ needs before decoding is tried again
   bool neededDeclared_ = false;  // needed_ is the message's declared size
-  ber::Tree tree_;
+  ber::Element message_;         // the message last handed out
   std::string request_;
   SearchBuffers search_;
 };
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
 namespace {
 
@@ -59,7 +59,7 @@ std::chrono::milliseconds Remaining(Clock::time_point deadline) {
   return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
-std::expected<AddrinfoList, std::string> Resolve(const HostPort& server, Clock::time_point deadline) {
+std::expected<AddrinfoList, Error> Resolve(const HostPort& server, Clock::time_point deadline) {
   auto lookup = std::make_unique<Lookup>();
   lookup->host = server.host;
   lookup->port = server.port;
@@ -73,7 +73,7 @@ std::expected<AddrinfoList, std::string> Resolve(const HostPort& server, Clock::
     lookup->hints.ai_flags = AI_NUMERICHOST;
     addrinfo* list = nullptr;
     int rc = getaddrinfo(lookup->host.c_str(), lookup->port.c_str(), &lookup->hints, &list);
-    if (rc != 0) return std::unexpected(failure + gai_strerror(rc));
+    if (rc != 0) return std::unexpected(Error::Network(failure + gai_strerror(rc)));
     return AddrinfoList(list);
   }
 
@@ -82,26 +82,26 @@ std::expected<AddrinfoList, std::string> Resolve(const HostPort& server, Clock::
   lookup->request.ar_request = &lookup->hints;
   gaicb* requests[1] = {&lookup->request};
   int rc = getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr);
-  if (rc != 0) return std::unexpected(failure + gai_strerror(rc));
+  if (rc != 0) return std::unexpected(Error::Network(failure + gai_strerror(rc)));
   while (gai_error(&lookup->request) == EAI_INPROGRESS) {
     auto left = Remaining(deadline);
     if (left.count() == 0) {
       if (gai_cancel(&lookup->request) != EAI_CANCELED) {
         (void)lookup.release();  // still running and writing into it; the process ends soon
       }
-      return std::unexpected(failure + "timed out");
+      return std::unexpected(Error::Network(failure + "timed out"));
     }
     timespec wait{static_cast<time_t>(left.count() / 1000), static_cast<long>(left.count() % 1000) * 1000000};
     gai_suspend(requests, 1, &wait);  // woken by completion, timeout or a signal alike
   }
   rc = gai_error(&lookup->request);
-  if (rc != 0) return std::unexpected(failure + gai_strerror(rc));
+  if (rc != 0) return std::unexpected(Error::Network(failure + gai_strerror(rc)));
   return AddrinfoList(lookup->request.ar_result);
 }
 
 // Connects to one address within `limit`; errno-style description on failure.
-std::expected<UniqueFd, std::string> ConnectOne(const addrinfo& address, std::chrono::milliseconds limit) {
-  UniqueFd fd(socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
+std::expected<base::UniqueFd, std::string> ConnectOne(const addrinfo& address, std::chrono::milliseconds limit) {
+  base::UniqueFd fd(socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
   if (!fd) return std::unexpected(std::string(std::strerror(errno)));
   if (connect(fd.get(), address.ai_addr, address.ai_addrlen) != 0) {
     if (errno != EINPROGRESS) return std::unexpected(std::string(std::strerror(errno)));
@@ -128,29 +128,16 @@ std::expected<UniqueFd, std::string> ConnectOne(const addrinfo& address, std::ch
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-void UniqueFd::Reset() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
-std::expected<UniqueFd, std::string> DialTcp(const HostPort& server, std::chrono::milliseconds limit) {
+std::expected<base::UniqueFd, Error> DialTcp(const HostPort& server, std::chrono::milliseconds limit) {
   auto deadline = Clock::now() + limit;
   auto addresses = Resolve(server, deadline);
-  if (!addresses) return std::unexpected(addresses.error());
+  if (!addresses) return std::unexpected(std::move(addresses.error()));
 
   std::vector<const addrinfo*> candidates;
   for (const addrinfo* a = addresses->get(); a != nullptr; a = a->ai_next) {
     if (a->ai_family == AF_INET || a->ai_family == AF_INET6) candidates.push_back(a);
   }
-  if (candidates.empty()) return std::unexpected("cannot resolve \"" + server.host + "\": no address");
+  if (candidates.empty()) return std::unexpected(Error::Network("cannot resolve \"" + server.host + "\": no address"));
 
   std::string last;
   for (size_t i = 0; i < candidates.size(); ++i) {
@@ -162,7 +149,7 @@ std::expected<UniqueFd, std::string> DialTcp(const HostPort& server, std::chrono
     last = "cannot connect to " + DescribeAddress(candidates[i]->ai_addr) + ": " + fd.error();
   }
   if (candidates.size() > 1) last = "cannot connect to " + Describe(server) + " (last: " + last + ")";
-  return std::unexpected(last);
+  return std::unexpected(Error::Network(std::move(last)));
 }
 
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

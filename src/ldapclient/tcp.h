@@ -5,33 +5,15 @@
 #include <chrono>
 #include <expected>
 #include <string>
-#include <utility>
 
+#include "base/unique_fd.h"
 #include "ldapclient/address.h"
+#include "ldapclient/error.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 
-// Owns a file descriptor and closes it once.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { Reset(); }
+// A blocking, connected TCP socket to `server`, or a network error (code 200)
+// that describes why none could be opened within `limit`.
+std::expected<base::UniqueFd, Error> DialTcp(const HostPort& server, std::chrono::milliseconds limit);
 
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void Reset();
-
- private:
-  int fd_ = -1;
-};
-
-// A blocking, connected TCP socket to `server`, or a description of why none
-// could be opened within `limit`.
-std::expected<UniqueFd, std::string> DialTcp(const HostPort& server, std::chrono::milliseconds limit);
-
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -3,12 +3,12 @@
 #include "base/output.h"
 #include "ldap/group_members.h"
 
-namespace memberconnections {
+namespace tessarow::members {
 namespace {
 
-using ldapconnect::LdapMap;
-using ldapconnect::Session;
-using tessarow::PrintLine;
+using base::PrintLine;
+using ldap::DirectoryError;
+using ldap::Session;
 
 constexpr std::string_view kNoEmail = "No email";
 constexpr std::string_view kEmptyAccount = "Empty account.";
@@ -45,28 +45,33 @@ void printName(std::string_view name, std::string_view email) {
   PrintLine(line);
 }
 
-std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& session, bool showEmail) {
+std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::string_view prefix, Session& session,
+                                                                       bool showEmail) {
   static const std::vector<std::string> kGroupAttributes = {"cn", "member"};
   static const std::vector<std::string> kNameAndMail = {"name", "mail"};
-  std::string filter = "(&(objectClass=group)(cn=" + ldapconnect::EscapeFilterValue(prefix) + "*))";
-  LdapMap result = ldapconnect::LdapFindMap(filter, kGroupAttributes, session);
+  std::string filter = "(&(objectClass=group)(cn=" + ldap::EscapeFilterValue(prefix) + "*))";
+  auto result = ldap::LdapFindMap(filter, kGroupAttributes, session);
+  if (!result) return std::unexpected(std::move(result.error()));
 
   std::vector<LdapGroup> groups;
-  for (const ldapconnect::NamedEntry& found : ldapconnect::InNameOrder(result, "cn")) {
-    LdapGroup group{.Role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .GroupMember = {}};
-    PrintLine(group.Role + ": ");
-    ldapconnect::RangedValues members = ldapconnect::LdapGroupMembers(found.dn, found.attributes, session);
-    for (std::string_view member : members.values) {
-      std::vector<std::string> values = ldapconnect::LdapLookupName(member, session, kNameAndMail);
+  for (const ldap::NamedEntry& found : ldap::InNameOrder(*result, "cn")) {
+    LdapGroup group{.role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .groupMember = {}};
+    PrintLine(group.role + ": ");
+    auto members = ldap::LdapGroupMembers(found.dn, found.attributes, session);
+    if (!members) return std::unexpected(std::move(members.error()));
+    for (std::string_view member : members->values) {
+      auto looked = ldap::LdapLookupName(member, session, kNameAndMail);
+      if (!looked) return std::unexpected(std::move(looked.error()));
+      const std::vector<std::string>& values = *looked;
       if (values.empty()) {
         // Not a user under the search base (a nested group, a contact, a
         // dangling value): the DN itself stands for the name.
-        group.GroupMember.emplace_back(member);
+        group.groupMember.emplace_back(member);
         PrintLine(showEmail ? std::string(member) + ": " + std::string(kNoEmail) : std::string(member));
         continue;
       }
       std::string_view email = values.size() == 2 ? std::string_view(values[1]) : kNoEmail;
-      group.GroupMember.push_back(values.front());
+      group.groupMember.push_back(values.front());
       printName(values.front(), showEmail ? email : std::string_view());
     }
     PrintLine("");
@@ -75,11 +80,19 @@ std::vector<LdapGroup> searchAllMembers(std::string_view prefix, Session& sessio
   return groups;
 }
 
-void ReturnAllMembers(std::string_view server, std::string_view user, std::string_view password,
-                      std::string_view prefix, bool showEmail) {
-  Session& session = ldapconnect::Connect(server, user, password);
-  if (prefix.empty()) return PrintLine(kEmptyAccount);
-  if (searchAllMembers(prefix, session, showEmail).empty()) PrintLine(kNoGroups);
+std::expected<void, DirectoryError> ReturnAllMembers(std::string_view server, std::string_view user,
+                                                     std::string_view password, std::string_view prefix, bool showEmail,
+                                                     ldap::Notices& notices) {
+  auto session = ldap::Connect(server, user, password, notices);
+  if (!session) return std::unexpected(std::move(session.error()));
+  if (prefix.empty()) {
+    PrintLine(kEmptyAccount);
+    return {};
+  }
+  auto groups = searchAllMembers(prefix, **session, showEmail);
+  if (!groups) return std::unexpected(std::move(groups.error()));
+  if (groups->empty()) PrintLine(kNoGroups);
+  return {};
 }
 
-}  // namespace memberconnections
+}  // namespace tessarow::members

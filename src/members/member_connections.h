@@ -1,36 +1,37 @@
 // The membership reports of `members`: each role group of one AWS account, or
 // of DivvyCloud, with its members' display names and, on request, addresses.
 // The report opens its own directory session and prints every line as soon as
-// it is formed; directory failures end the process inside the ldap layer.
+// it is formed. A directory failure stops the report where it happens and
+// comes back as the error, after the lines already printed.
 #pragma once
 
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ldap/ldap_connections.h"
 
-namespace memberconnections {
-
-// Group prefixes as the command body forms them; both end in one space.
-inline constexpr std::string_view kAwsPrefix = "AWS SSO ";
-inline constexpr std::string_view kDivvyPrefix = "WW DivvyCloud ";
+namespace tessarow::members {
 
 // One group of the report, in the order the groups were printed.
 struct LdapGroup {
-  std::string Role;                      // first cn without "<prefix> "; the heading is Role + ": "
-  std::vector<std::string> GroupMember;  // per member value: the name its look-up returned
+  std::string role;                      // first cn without "<prefix> "; the heading is role + ": "
+  std::vector<std::string> groupMember;  // per member value: the name its look-up returned
 };
 
-// Every group whose cn begins with `prefix`: a heading, its member lines, and
-// an empty line per group.
-void ReturnAllMembers(std::string_view server, std::string_view user, std::string_view password,
-                      std::string_view prefix, bool showEmail);
+// The report entry point: it prints the report (it returns only the failure,
+// if any), every group whose cn begins with `prefix`: a heading, its member
+// lines, and an empty line per group. The session's notices go to `notices`.
+std::expected<void, ldap::DirectoryError> ReturnAllMembers(std::string_view server, std::string_view user,
+                                                           std::string_view password, std::string_view prefix,
+                                                           bool showEmail, ldap::Notices& notices);
 
 // The worker behind ReturnAllMembers: one member look-up per member value,
 // after the missing slices of a large group have been fetched
 // (ldap/group_members.h).
-std::vector<LdapGroup> searchAllMembers(std::string_view prefix, ldapconnect::Session& session, bool showEmail);
+std::expected<std::vector<LdapGroup>, ldap::DirectoryError> searchAllMembers(std::string_view prefix,
+                                                                             ldap::Session& session, bool showEmail);
 
 // Prints one member line: the display name, then ": " and `email` unless it
 // is empty.
@@ -43,4 +44,4 @@ std::string DisplayName(std::string_view name);
 // The cn with every occurrence of "<prefix> " removed.
 std::string RoleOf(std::string_view cn, std::string_view prefix);
 
-}  // namespace memberconnections
+}  // namespace tessarow::members

@@ -6,7 +6,7 @@
 
 #include "settings/reader.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -133,4 +133,4 @@ class Parser {
 
 ReadResult ReadDotenv(std::string_view bytes) { return Parser(bytes).Run(); }
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -4,7 +4,7 @@
 
 #include "settings/text_escapes.h"
 
-namespace settings::hcl {
+namespace tessarow::settings::hcl {
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -245,4 +245,4 @@ class Lexer {
 
 std::expected<std::vector<Token>, ReadError> Tokenize(std::string_view input) { return Lexer(input).Run(); }
 
-}  // namespace settings::hcl
+}  // namespace tessarow::settings::hcl

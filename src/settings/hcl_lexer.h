@@ -9,7 +9,7 @@
 
 #include "settings/value.h"
 
-namespace settings::hcl {
+namespace tessarow::settings::hcl {
 
 // Kinds of token.
 enum class TokenType { kIdent, kString, kHeredoc, kNumber, kAssign, kComma, kLBrace, kRBrace, kLBracket, kRBracket };
@@ -23,4 +23,4 @@ struct Token {
 
 std::expected<std::vector<Token>, ReadError> Tokenize(std::string_view input);
 
-}  // namespace settings::hcl
+}  // namespace tessarow::settings::hcl

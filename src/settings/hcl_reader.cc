@@ -8,7 +8,7 @@
 #include "settings/hcl_lexer.h"
 #include "settings/reader.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 using hcl::Token;
@@ -176,4 +176,4 @@ ReadResult ReadHcl(std::string_view bytes) {
   return Parser(std::move(*tokens)).Run();
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/unique_fd.h"
+
 extern char** environ;
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 std::string_view TrimSpace(std::string_view text) {
@@ -22,15 +24,6 @@ std::string_view TrimSpace(std::string_view text) {
   size_t last = text.find_last_not_of(kSpace);
   return text.substr(first, last - first + 1);
 }
-
-// Owns a descriptor pair from pipe2().
-struct Pipe {
-  int fds[2] = {-1, -1};
-  ~Pipe() {
-    for (int fd : fds)
-      if (fd >= 0) close(fd);
-  }
-};
 
 // Owns posix_spawn file actions.
 struct SpawnActions {
@@ -48,12 +41,14 @@ HomeLookup CurrentHomeLookup() {
   return lookup;
 }
 
-std::expected<std::string, std::string> CaptureOutput(const std::vector<std::string>& argv) {
-  Pipe output;
-  if (pipe2(output.fds, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));
+std::expected<std::string, ReadError> CaptureOutput(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(ReadError{std::string("pipe: ") + std::strerror(errno)});
+  base::UniqueFd reading(fds[0]);
+  base::UniqueFd writing(fds[1]);
   SpawnActions spawn;
   posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&spawn.actions, output.fds[1], 1);
+  posix_spawn_file_actions_adddup2(&spawn.actions, writing.get(), 1);
   posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0);
 
   std::vector<char*> args;
@@ -61,32 +56,32 @@ std::expected<std::string, std::string> CaptureOutput(const std::vector<std::str
   args.push_back(nullptr);
   pid_t pid;
   int rc = posix_spawnp(&pid, args[0], &spawn.actions, nullptr, args.data(), environ);
-  close(output.fds[1]);
-  output.fds[1] = -1;
-  if (rc != 0) return std::unexpected(argv[0] + ": " + std::strerror(rc));
+  // Only the child writes now: the end of its output is the end of the pipe.
+  writing.Reset();
+  if (rc != 0) return std::unexpected(ReadError{argv[0] + ": " + std::strerror(rc)});
 
   std::string text;
   char buffer[4096];
   while (true) {
-    ssize_t got = read(output.fds[0], buffer, sizeof buffer);
+    ssize_t got = read(reading.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     text.append(buffer, static_cast<size_t>(got));
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::unexpected(std::string("wait: ") + std::strerror(errno));
+    if (errno != EINTR) return std::unexpected(ReadError{std::string("wait: ") + std::strerror(errno)});
   }
   if (WIFSIGNALED(status)) {
     std::string name = strsignal(WTERMSIG(status));
     if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-    return std::unexpected("signal: " + name);
+    return std::unexpected(ReadError{"signal: " + name});
   }
-  if (WEXITSTATUS(status) != 0) return std::unexpected("exit status " + std::to_string(WEXITSTATUS(status)));
+  if (WEXITSTATUS(status) != 0) return std::unexpected(ReadError{"exit status " + std::to_string(WEXITSTATUS(status))});
   return text;
 }
 
-std::expected<std::string, std::string> FindHomeDirectory(const HomeLookup& lookup) {
+std::expected<std::string, ReadError> FindHomeDirectory(const HomeLookup& lookup) {
   if (lookup.home && !lookup.home->empty()) return *lookup.home;
 
   auto entry = CaptureOutput({"getent", "passwd", std::to_string(lookup.uid)});
@@ -105,7 +100,7 @@ std::expected<std::string, std::string> FindHomeDirectory(const HomeLookup& look
   auto shell = CaptureOutput({"sh", "-c", "cd && pwd"});
   if (!shell) return std::unexpected(shell.error());
   std::string_view home = TrimSpace(*shell);
-  if (home.empty()) return std::unexpected("blank output when reading home directory");
+  if (home.empty()) return std::unexpected(ReadError{"blank output when reading home directory"});
   return std::string(home);
 }
 
@@ -144,4 +139,4 @@ std::string AbsoluteCleanPath(std::string_view path) {
   return CleanPath(joined);
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

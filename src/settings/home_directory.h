@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace settings {
+#include "settings/value.h"
+
+namespace tessarow::settings {
 
 // What the lookup starts from; tests give their own.
 struct HomeLookup {
@@ -23,12 +25,12 @@ HomeLookup CurrentHomeLookup();
 
 // The home directory, or the text of the failure ("getent: No such file or
 // directory", "exit status 2", "blank output when reading home directory").
-std::expected<std::string, std::string> FindHomeDirectory(const HomeLookup& lookup);
+std::expected<std::string, ReadError> FindHomeDirectory(const HomeLookup& lookup);
 
 // Runs `argv` (found through PATH, never through a shell) with standard input
 // and error on the null device and returns its standard output; the failure
 // text when it cannot be started or does not exit with status 0.
-std::expected<std::string, std::string> CaptureOutput(const std::vector<std::string>& argv);
+std::expected<std::string, ReadError> CaptureOutput(const std::vector<std::string>& argv);
 
 // `path` made absolute against the working directory and lexically cleaned:
 // no "." or ".." elements, no repeated or trailing slash.
@@ -37,4 +39,4 @@ std::string AbsoluteCleanPath(std::string_view path);
 // The lexical clean alone.
 std::string CleanPath(std::string_view path);
 
-}  // namespace settings
+}  // namespace tessarow::settings

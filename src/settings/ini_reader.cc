@@ -8,7 +8,7 @@
 
 #include "settings/reader.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 int OnEntry(void* user, const char* section, const char* name, const char* value) {
@@ -32,4 +32,4 @@ ReadResult ReadIni(std::string_view bytes) {
   return top;
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

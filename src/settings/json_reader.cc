@@ -6,7 +6,7 @@
 #include "settings/reader.h"
 #include "settings/value_builder.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 using Json = nlohmann::json;
@@ -70,4 +70,4 @@ ReadResult ReadJson(std::string_view bytes) {
   return std::move(*root->mapping);
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

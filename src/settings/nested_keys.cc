@@ -1,6 +1,6 @@
 #include "settings/nested_keys.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 bool SetNested(Mapping& top, std::string_view path, Value value) {
   Mapping* current = &top;
@@ -17,4 +17,4 @@ bool SetNested(Mapping& top, std::string_view path, Value value) {
   return true;
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

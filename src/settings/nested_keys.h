@@ -6,10 +6,10 @@
 
 #include "settings/value.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 // Sets `value` under the dot-separated `path`, creating (or replacing with)
 // mappings on the way. False when the path has more than kMaxNesting parts.
 bool SetNested(Mapping& top, std::string_view path, Value value);
 
-}  // namespace settings
+}  // namespace tessarow::settings

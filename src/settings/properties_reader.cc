@@ -9,7 +9,7 @@
 #include "settings/reader.h"
 #include "settings/text_escapes.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
@@ -110,4 +110,4 @@ ReadResult ReadProperties(std::string_view bytes) {
   return top;
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

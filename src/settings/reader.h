@@ -7,7 +7,7 @@
 
 #include "settings/value.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 using ReadResult = std::expected<Mapping, ReadError>;
 using Reader = ReadResult (*)(std::string_view bytes);
@@ -20,4 +20,4 @@ ReadResult ReadProperties(std::string_view bytes);
 ReadResult ReadHcl(std::string_view bytes);
 ReadResult ReadDotenv(std::string_view bytes);
 
-}  // namespace settings
+}  // namespace tessarow::settings

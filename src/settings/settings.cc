@@ -2,11 +2,9 @@
 
 #include <cstdlib>
 
-#include "base/exit.h"
-#include "base/output.h"
 #include "settings/settings_file.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 Settings& TheSettings() {
   // Built on first use, so nothing runs before main.
@@ -14,8 +12,8 @@ Settings& TheSettings() {
   return store;
 }
 
-std::expected<std::optional<std::string>, std::string> LoadSettings(Settings& store, std::string_view configFlagValue,
-                                                                    const HomeLookup& lookup) {
+std::expected<std::optional<std::string>, ReadError> LoadSettings(Settings& store, std::string_view configFlagValue,
+                                                                  const HomeLookup& lookup) {
   store.fileValues = {};
   if (!configFlagValue.empty()) {
     store.filePath = configFlagValue;
@@ -51,21 +49,12 @@ std::string LookupSetting(const Settings& store, std::string_view key) {
   return value ? ValueText(*value) : std::string();
 }
 
-void InitConfig(std::string_view configFlagValue) {
-  auto loaded = LoadSettings(TheSettings(), configFlagValue, CurrentHomeLookup());
-  if (!loaded) tessarow::ExitWithErrorReport(loaded.error());
-  if (*loaded) tessarow::WriteErr("Using config file: " + **loaded + "\n");
-}
-
 std::string GetSetting(std::string_view key) { return LookupSetting(TheSettings(), key); }
 
-std::optional<Credentials> readCredentials() {
+std::optional<Credentials> ReadCredentials() {
   Credentials credentials{GetSetting("ldapuser"), GetSetting("ldappass"), GetSetting("ldapserv")};
-  if (credentials.user.empty() || credentials.password.empty() || credentials.server.empty()) {
-    tessarow::PrintLine("Please configure your credentials with the configure command");
-    return std::nullopt;
-  }
+  if (credentials.user.empty() || credentials.password.empty() || credentials.server.empty()) return std::nullopt;
   return credentials;
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

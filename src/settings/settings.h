@@ -10,14 +10,7 @@
 #include "settings/home_directory.h"
 #include "settings/value.h"
 
-namespace settings {
-
-// Finds and reads the settings file named by the `config` flag's value (an
-// empty value searches the home directory for ".tessarow.<ext>") and switches
-// the environment overrides on. Writes "Using config file: <path>" to standard
-// error when a file was read; ends the process with the "Error:" report when
-// the home directory is needed and cannot be found.
-void InitConfig(std::string_view configFlagValue);
+namespace tessarow::settings {
 
 // The text of one setting: the upper-cased environment variable when the
 // overrides are on and it is set and not empty, else the file's value as text,
@@ -31,9 +24,8 @@ struct Credentials {
   std::string server;    // ldapserv
 };
 
-// The credential gate of the report commands: all three settings, or nullopt
-// after printing "Please configure your credentials with the configure command".
-std::optional<Credentials> readCredentials();
+// The three settings, or nullopt when any of them is empty.
+std::optional<Credentials> ReadCredentials();
 
 // The settings store: where the file was looked for and what it held.
 struct Settings {
@@ -47,12 +39,14 @@ struct Settings {
 // The one store of the process (created empty on first use).
 Settings& TheSettings();
 
-// The work of InitConfig on a given store: the path of the file that was
+// Finds and reads into `store` the settings file named by the `config` flag's
+// value (an empty value searches the home directory for ".tessarow.<ext>")
+// and switches the environment overrides on: the path of the file that was
 // read, nullopt when none was, or the text of the home-directory failure.
-std::expected<std::optional<std::string>, std::string> LoadSettings(Settings& store, std::string_view configFlagValue,
-                                                                    const HomeLookup& lookup);
+std::expected<std::optional<std::string>, ReadError> LoadSettings(Settings& store, std::string_view configFlagValue,
+                                                                  const HomeLookup& lookup);
 
 // The lookup of GetSetting on a given store.
 std::string LookupSetting(const Settings& store, std::string_view key);
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace settings {
+#include "base/unique_fd.h"
+
+namespace tessarow::settings {
 namespace {
 
 // One supported extension and its reader.
@@ -37,30 +39,22 @@ constexpr std::array<std::string_view, kFormats.size()> kExtensions = [] {
   return out;
 }();
 
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 ReadError SystemError(std::string_view what) {
   return ReadError{std::string(what) + ": " + std::strerror(errno)};
 }
 
 std::expected<std::string, ReadError> ReadWhole(const std::string& path) {
-  Fd file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return std::unexpected(SystemError("open"));
+  base::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return std::unexpected(SystemError("open"));
   struct stat info{};
-  if (fstat(file.fd, &info) != 0) return std::unexpected(SystemError("stat"));
+  if (fstat(file.get(), &info) != 0) return std::unexpected(SystemError("stat"));
   if (S_ISDIR(info.st_mode)) return std::unexpected(ReadError{"is a directory"});
   if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > kMaxFileBytes)
     return std::unexpected(ReadError{"file too large"});
   std::string bytes;
   char buffer[65536];
   while (true) {
-    ssize_t got = read(file.fd, buffer, sizeof buffer);
+    ssize_t got = read(file.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::unexpected(SystemError("read"));
     if (got == 0) return bytes;
@@ -108,4 +102,4 @@ ReadResult ReadSettingsFile(const std::string& path) {
   return reader(*bytes);
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

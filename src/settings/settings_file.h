@@ -9,7 +9,7 @@
 
 #include "settings/reader.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 // Larger files are refused unread: settings files are a few lines, and the
 // YAML parser takes seconds over tens of megabytes.
@@ -33,4 +33,4 @@ std::optional<std::string> FindSettingsFile(std::string_view directory, std::str
 // the file is opened.
 ReadResult ReadSettingsFile(const std::string& path);
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -1,6 +1,6 @@
 #include "settings/text_escapes.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
   if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
@@ -35,4 +35,4 @@ std::optional<std::uint32_t> ParseHex(std::string_view digits) {
   return value;
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

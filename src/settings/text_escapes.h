@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace settings {
+namespace tessarow::settings {
 
 // Appends `codePoint` in UTF-8; surrogates and values beyond U+10FFFF become
 // U+FFFD.
@@ -16,4 +16,4 @@ void AppendUtf8(std::string& out, std::uint32_t codePoint);
 // The value of exactly `digits.size()` hexadecimal digits, or nullopt.
 std::optional<std::uint32_t> ParseHex(std::string_view digits);
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -13,7 +13,7 @@
 #include "settings/reader.h"
 #include "settings/toml_stand_ins.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 Value Convert(const toml::node& node);
@@ -67,4 +67,4 @@ ReadResult ReadToml(std::string_view bytes) {
   }
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -3,7 +3,7 @@
 #include "base/utf8.h"
 #include "settings/text_escapes.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 // The code points whose white-space test reaches the gaps (found by running
@@ -44,7 +44,7 @@ std::optional<std::string> WithTomlStandIns(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   for (size_t i = 0, length = 0; i < text.size(); i += length) {
-    const tessarow::Rune rune = tessarow::DecodeRune(text.substr(i));
+    const base::Rune rune = base::DecodeRune(text.substr(i));
     length = rune.width;
     if (!rune.valid || (rune.value >= kStandInFirst && rune.value <= kStandInLast)) return std::nullopt;
     if (std::optional<char32_t> standIn = StandInFor(rune.value)) AppendUtf8(out, *standIn);
@@ -57,7 +57,7 @@ std::string RestoreTomlStandIns(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0, length = 0; i < text.size(); i += length) {
-    const tessarow::Rune rune = tessarow::DecodeRune(text.substr(i));
+    const base::Rune rune = base::DecodeRune(text.substr(i));
     length = rune.width;
     if (!rune.valid) {
       out.push_back(text[i]);
@@ -70,4 +70,4 @@ std::string RestoreTomlStandIns(std::string_view text) {
   return out;
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace settings {
+namespace tessarow::settings {
 
 // The document with stand-ins in place; nullopt when it is not UTF-8 or
 // already holds a stand-in code point (TOML must be UTF-8; a private-use
@@ -21,4 +21,4 @@ std::optional<std::string> WithTomlStandIns(std::string_view document);
 // A parsed key or string with its stand-ins swapped back.
 std::string RestoreTomlStandIns(std::string_view text);
 
-}  // namespace settings
+}  // namespace tessarow::settings

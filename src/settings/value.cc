@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace settings {
+namespace tessarow::settings {
 
 Value Value::Text(std::string text) {
   Value v;
@@ -143,4 +143,4 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace settings {
+namespace tessarow::settings {
 
 struct Value;
 struct Mapping;
@@ -47,8 +47,10 @@ struct Mapping {
   std::map<std::string, Value, std::less<>> entries;
 };
 
-// Why a settings file could not be used. Never shown to the user: a file that
-// cannot be read simply supplies no values.
+// The settings layer's one error: why a settings file, or the home directory
+// to look for one in, could not be used. A file's is never shown to the user
+// (a file that cannot be read simply supplies no values); the home
+// directory's ends the process with the "Error:" report.
 struct ReadError {
   std::string message;
 };
@@ -78,4 +80,4 @@ std::string FormatFloat(double number);
 std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);
 
-}  // namespace settings
+}  // namespace tessarow::settings

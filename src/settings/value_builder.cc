@@ -1,6 +1,6 @@
 #include "settings/value_builder.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 bool ValueBuilder::OpenList() {
   if (depth() >= kMaxNesting) return false;
@@ -49,4 +49,4 @@ void ValueBuilder::Put(Value value) {
   top.hasKey = false;
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -8,7 +8,7 @@
 
 #include "settings/value.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 // The nested lists and mappings being built, innermost last.
 class ValueBuilder {
@@ -50,4 +50,4 @@ class ValueBuilder {
   std::optional<Value> result_;
 };
 
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -14,7 +14,7 @@
 #include "settings/value_builder.h"
 #include "settings/yaml_scalar.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 // Thrown from the event handler to abandon the parse.
@@ -205,4 +205,4 @@ ReadResult ReadYaml(std::string_view bytes) {
   }
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

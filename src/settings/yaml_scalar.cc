@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 constexpr std::array<std::string_view, 11> kTrueWords = {"y",  "Y",  "yes",  "Yes",  "YES", "true",
@@ -120,4 +120,4 @@ Value ResolvePlainScalar(std::string_view plain) {
   return Value::Text(std::string(plain));
 }
 
-}  // namespace settings
+}  // namespace tessarow::settings

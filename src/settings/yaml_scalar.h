@@ -6,9 +6,9 @@
 
 #include "settings/value.h"
 
-namespace settings {
+namespace tessarow::settings {
 
 // The typed value of a plain (unquoted, untagged) scalar written as `plain`.
 Value ResolvePlainScalar(std::string_view plain);
 
-}  // namespace settings
+}  // namespace tessarow::settings

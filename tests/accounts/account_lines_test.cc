@@ -3,7 +3,7 @@
 
 #include "accounts/account_connections.h"
 
-namespace accounts {
+namespace tessarow::accounts {
 namespace {
 
 TEST(GroupLine, ReplacesOnlyTheFirstPrefixFollowedByASpace) {
@@ -52,4 +52,4 @@ TEST(MemberOfLine, ReplacesTheFirstCapitalCnEquals) {
 }
 
 }  // namespace
-}  // namespace accounts
+}  // namespace tessarow::accounts

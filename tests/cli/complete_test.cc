@@ -11,6 +11,8 @@
 #include "cli/help_command.h"
 #include "test_tree.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 struct AnswerCase {
@@ -120,8 +122,7 @@ TEST(CompletionAnswer, AfterDoubleDashNoFlagIsCompleted) {
 
 TEST(CompletionAnswer, HelpRuleOffersCommandsOfTheWordsSoFar) {
   cli_test::TestTree tree;
-  cli::Command& help = cli::HelpCommand("prog");
-  cli::AddCommand(tree.root, help);
+  cli::AddHelpCommand(tree.root);
   const std::vector<AnswerCase> cases = {
       {{"help", ""},
        {"alpha\tFirst command", "beta\tSecond command", "broken\tFails", "group\tA group of commands",
@@ -137,7 +138,6 @@ TEST(CompletionAnswer, HelpRuleOffersCommandsOfTheWordsSoFar) {
     EXPECT_EQ(answer.completions.candidates, c.candidates) << c.words[1];
     EXPECT_EQ(answer.completions.directive, c.directive) << c.words[1];
   }
-  cli::RemoveCommand(tree.root, help);
 }
 
 // Writes the answer through the request body of a command called `name`.

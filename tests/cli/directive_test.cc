@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 TEST(DirectiveName, NamesSetBitsInOrder) {

@@ -8,29 +8,31 @@
 #include "capture.h"
 #include "cli/complete.h"
 #include "cli/completion_request.h"
+#include "cli/help_command.h"
 #include "cli/initializers.h"
 #include "test_tree.h"
+
+namespace cli = tessarow::cli;
 
 namespace {
 
 void CountRun() { ++cli_test::initializerRuns; }
 
-// A `completion` family of one shell, and the request command, for the test
-// tree.
-cli::Command completion{.use = "completion", .shortDesc = "scripts", .args = cli::ArgRule::kNoArgs};
-cli::Command shell{.use = "sh", .shortDesc = "script for sh", .run = cli_test::RecordBody,
-                   .args = cli::ArgRule::kNoArgs};
-cli::Command request{.use = "__complete [command-line]", .shortDesc = "request", .run = cli::CompletionRequestBody,
-                     .args = cli::ArgRule::kMinimumOne, .hidden = true, .plainUsageLine = true,
-                     .noFlagParsing = true, .aliases = {"__completeNoDesc"}};
-int completionBuilt = 0;
-
-cli::Command* MakeCompletion(cli::Command&) {
-  ++completionBuilt;
-  completion.children.clear();
-  cli::AddCommand(completion, shell);
-  return &completion;
-}
+// The test tree with the built-in commands, added once as a program builds
+// its tree: `help`, a `completion` family of one shell, and the request
+// command.
+struct DispatchTree : cli_test::TestTree {
+  DispatchTree() {
+    cli::AddHelpCommand(root);
+    cli::Command& completion =
+        cli::AddCommand(root, {.use = "completion", .shortDesc = "scripts", .args = cli::ArgRule::kNoArgs});
+    cli::AddCommand(
+        completion,
+        {.use = "sh", .shortDesc = "script for sh", .run = cli_test::RecordBody, .args = cli::ArgRule::kNoArgs});
+    cli::AddCompletionRequestCommand(root);
+  }
+  cli::Command& request() { return *root.children.back(); }
+};
 
 // Runs the test tree on `words`, capturing both streams.
 struct RunResult {
@@ -39,12 +41,12 @@ struct RunResult {
   std::string err;
 };
 
-RunResult Execute(cli_test::TestTree& tree, std::vector<std::string> words) {
+RunResult Execute(DispatchTree& tree, std::vector<std::string> words) {
   static bool registered = false;
   if (!registered) cli::AddInitializer(CountRun);
   registered = true;
   cli_test::OutputCapture capture;
-  RunResult run{cli::Execute(tree.root, words, {.makeCompletion = MakeCompletion, .completionRequest = &request}), "", ""};
+  RunResult run{cli::Execute(tree.root, words), "", ""};
   run.out = capture.out();
   run.err = capture.err();
   return run;
@@ -52,7 +54,7 @@ RunResult Execute(cli_test::TestTree& tree, std::vector<std::string> words) {
 
 std::vector<std::string> ChildNames(const cli::Command& command) {
   std::vector<std::string> names;
-  for (const cli::Command* child : command.children) names.emplace_back(child->Name());
+  for (const auto& child : command.children) names.emplace_back(child->Name());
   return names;
 }
 
@@ -89,7 +91,7 @@ TEST(Execute, InitializersRunRightBeforeABodyOnly) {
       {{"__complete", ""}, true, false},
   };
   for (const InitCase& c : cases) {
-    cli_test::TestTree tree;
+    DispatchTree tree;
     RunResult run = Execute(tree, c.words);
     std::string label;
     for (const std::string& w : c.words) label += "[" + w + "]";
@@ -98,26 +100,28 @@ TEST(Execute, InitializersRunRightBeforeABodyOnly) {
   }
 }
 
-TEST(Execute, CompletesTheTreeAndRemovesTheRequestCommandUnlessSelected) {
-  cli_test::TestTree tree;
-  completionBuilt = 0;
-  Execute(tree, {"alpha"});
-  EXPECT_EQ(ChildNames(tree.root), (std::vector<std::string>{"alpha", "beta", "group", "broken", "help", "completion"}));
-  // A later run moves `help` last again and keeps the existing `completion`.
-  Execute(tree, {"__complete", "x"});
-  EXPECT_EQ(ChildNames(tree.root),
-            (std::vector<std::string>{"alpha", "beta", "group", "broken", "completion", "help", "__complete"}));
-  Execute(tree, {"__completeNoDesc", "x"});
-  EXPECT_EQ(ChildNames(tree.root),
-            (std::vector<std::string>{"alpha", "beta", "group", "broken", "completion", "help", "__complete"}));
-  EXPECT_EQ(completionBuilt, 1);
-  EXPECT_EQ(request.calledAs, "__completeNoDesc");
-  Execute(tree, {"bogus"});
-  EXPECT_EQ(ChildNames(tree.root), (std::vector<std::string>{"alpha", "beta", "group", "broken", "completion", "help"}));
+TEST(Execute, RunsTheTreeAsBuiltWithTheRequestCommandNoHelpTopic) {
+  DispatchTree tree;
+  const std::vector<std::string> built = {"alpha", "beta", "group", "broken", "help", "completion", "__complete"};
+  EXPECT_EQ(ChildNames(tree.root), built);
+  // No run adds, moves or removes a command.
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"alpha"}, {"__complete", "x"}, {"__completeNoDesc", "x"}, {"bogus"}}) {
+    Execute(tree, words);
+    EXPECT_EQ(ChildNames(tree.root), built) << words[0];
+  }
+  EXPECT_EQ(tree.request().calledAs, "__completeNoDesc");
+  // The request command answers the scripts; `help` does not know it.
+  for (const char* name : {"__complete", "__completeNoDesc"}) {
+    RunResult run = Execute(tree, {"help", name});
+    EXPECT_TRUE(run.result.has_value());
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_TRUE(run.err.starts_with("Unknown help topic [`" + std::string(name) + "`]\nUsage:\n")) << run.err;
+  }
 }
 
 TEST(Execute, ReportsAndStreams) {
-  cli_test::TestTree tree;
+  DispatchTree tree;
   RunResult run = Execute(tree, {"bogus"});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Error: unknown command \"bogus\" for \"prog\"\nRun 'prog --help' for usage.\n");
@@ -157,7 +161,7 @@ namespace {
 // Words longer than the operating system lets a program receive, in-process.
 TEST(Execute, MegabyteWords) {
   const std::string word(1 << 20, 'a');
-  cli_test::TestTree tree;
+  DispatchTree tree;
   RunResult run = Execute(tree, {word});
   const std::string text = "unknown command \"" + word + "\" for \"prog\"";
   EXPECT_EQ(run.err, "Error: " + text + "\nRun 'prog --help' for usage.\n");

@@ -10,6 +10,8 @@
 #include "cli/run.h"
 #include "test_tree.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 using Values = std::map<std::string, std::string>;

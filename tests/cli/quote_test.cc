@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 struct QuoteCase {

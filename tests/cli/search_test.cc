@@ -8,6 +8,8 @@
 #include "cli/suggest.h"
 #include "test_tree.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 struct SearchCase {
@@ -101,8 +103,7 @@ TEST(Suggestions, DistanceIgnoresLetterCase) {
 
 TEST(Suggestions, ListsCloseOrPrefixedAvailableChildrenInOrderOfAddition) {
   cli_test::TestTree tree;
-  cli::Command help{.use = "help [command]", .shortDesc = "Help", .run = cli_test::RecordBody};
-  cli::AddCommand(tree.root, help);
+  cli::AddCommand(tree.root, {.use = "help [command]", .shortDesc = "Help", .run = cli_test::RecordBody});
   const auto suggest = [&](std::string_view typed) { return cli::SuggestionText(tree.root, typed); };
   EXPECT_EQ(suggest("bta"), "\n\nDid you mean this?\n\tbeta\n");
   EXPECT_EQ(suggest("GR"), "\n\nDid you mean this?\n\tgroup\n");  // prefix, any case

@@ -8,6 +8,8 @@
 #include "cli/command.h"
 #include "cli/complete.h"
 
+namespace cli = tessarow::cli;
+
 namespace cli_test {
 
 // Records what ran: the bodies append "<name> <args...>" and the initializer
@@ -36,28 +38,25 @@ inline std::expected<void, cli::Error> FailingBody(cli::Command&, std::span<cons
 //   broken                  body fails
 struct TestTree {
   cli::Command root{.use = "prog", .shortDesc = "The test program", .longDesc = "\nLong text of prog.\n \t\n"};
-  cli::Command alpha{.use = "alpha", .shortDesc = "First command", .run = RecordBody};
-  cli::Command beta{.use = "beta", .shortDesc = "Second command", .run = RecordBody, .args = cli::ArgRule::kNoArgs,
-                    .aliases = {"b"}};
-  cli::Command group{.use = "group", .shortDesc = "A group of commands"};
-  cli::Command leaf{.use = "leaf", .shortDesc = "A leaf", .run = RecordBody};
-  cli::Command other{.use = "other", .shortDesc = "Another leaf", .run = RecordBody};
-  cli::Command secret{.use = "secret", .shortDesc = "Hidden leaf", .run = RecordBody, .hidden = true};
-  cli::Command broken{.use = "broken", .shortDesc = "Fails", .run = FailingBody};
+  cli::Command& alpha = cli::AddCommand(root, {.use = "alpha", .shortDesc = "First command", .run = RecordBody});
+  cli::Command& beta = cli::AddCommand(root, {.use = "beta",
+                                              .shortDesc = "Second command",
+                                              .run = RecordBody,
+                                              .args = cli::ArgRule::kNoArgs,
+                                              .aliases = {"b"}});
+  cli::Command& group = cli::AddCommand(root, {.use = "group", .shortDesc = "A group of commands"});
+  cli::Command& leaf = cli::AddCommand(group, {.use = "leaf", .shortDesc = "A leaf", .run = RecordBody});
+  cli::Command& other = cli::AddCommand(group, {.use = "other", .shortDesc = "Another leaf", .run = RecordBody});
+  cli::Command& secret =
+      cli::AddCommand(group, {.use = "secret", .shortDesc = "Hidden leaf", .run = RecordBody, .hidden = true});
+  cli::Command& broken = cli::AddCommand(root, {.use = "broken", .shortDesc = "Fails", .run = FailingBody});
 
   TestTree() {
-    cli::AddCommand(root, alpha);
     alpha.AddFlag(cli::StringFlag("name", 'n', "", "name to use"));
     alpha.AddFlag(cli::BoolFlag("verbose", 'v', "say more"));
     alpha.AddFlag(cli::BoolFlag("quick", 'q', "be quick"));
-    cli::AddCommand(root, beta);
-    cli::AddCommand(root, group);
     group.AddFlag(cli::BoolFlag("all", 'a', "every one"));
-    cli::AddCommand(group, leaf);
-    cli::AddCommand(group, other);
     other.AddFlag(cli::StringFlag("level", 0, "3", "how deep"));
-    cli::AddCommand(group, secret);
-    cli::AddCommand(root, broken);
     root.AddPersistentFlag(cli::StringFlag("config", 0, "c.yaml", "settings file"));
     ranBodies.clear();
     initializerRuns = 0;

@@ -5,12 +5,14 @@
 #include "cli/run.h"
 #include "test_tree.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 TEST(HelpText, RootWithChildrenAndFlags) {
   cli_test::TestTree tree;
-  cli::Command help{.use = "help [command]", .shortDesc = "Help about any command", .run = cli_test::RecordBody};
-  cli::AddCommand(tree.root, help);
+  cli::AddCommand(tree.root,
+                  {.use = "help [command]", .shortDesc = "Help about any command", .run = cli_test::RecordBody});
   cli::EnsureHelpFlag(tree.root);
   EXPECT_EQ(cli::HelpText(tree.root),
             "\n"

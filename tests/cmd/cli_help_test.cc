@@ -6,6 +6,8 @@
 #include "cli_run.h"
 #include "golden_texts.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 using cli_run::ExpectRun;

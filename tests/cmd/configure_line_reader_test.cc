@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace cmd = tessarow::cmd;
+
 namespace {
 
 // A pipe whose write end a test feeds and closes.

@@ -9,6 +9,8 @@
 
 #include "configure_terminal_driver.h"
 
+namespace cmd = tessarow::cmd;
+
 namespace {
 
 using terminal_testing::PtyPair;

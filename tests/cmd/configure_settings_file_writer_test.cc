@@ -14,6 +14,8 @@
 
 #include "support/process.h"
 
+namespace cmd = tessarow::cmd;
+
 namespace fs = std::filesystem;
 
 namespace {

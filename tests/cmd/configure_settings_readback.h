@@ -11,17 +11,20 @@
 #include <utility>
 #include <vector>
 
+#include "cmd/settings_gate.h"
 #include "settings/settings.h"
+
+namespace settings = tessarow::settings;
 
 namespace settings_readback {
 
 // Expects GetSetting(key) to give exactly `value` for every pair, after
-// InitConfig on `path`. Mismatches are listed on the child's standard error.
+// loading `path` as initConfig does. Mismatches are listed on the child's standard error.
 inline void ExpectReadBack(const std::string& path, const std::vector<std::pair<std::string, std::string>>& expected) {
   EXPECT_EXIT(
       {
         for (const char* name : {"LDAPUSER", "LDAPPASS", "LDAPSERV"}) unsetenv(name);
-        settings::InitConfig(path);
+        tessarow::cmd::LoadSettingsFile(path);
         bool same = true;
         for (const auto& [key, value] : expected) {
           std::string got = settings::GetSetting(key);

@@ -9,6 +9,8 @@
 #include "configure_settings_readback.h"
 #include "support/process.h"
 
+namespace cmd = tessarow::cmd;
+
 using namespace std::string_literals;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "shell_drivers.h"
 #include "tmux_shell.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 using completion_testing::BashComplete;

@@ -9,6 +9,8 @@
 #include "sandbox.h"
 #include "support/process.h"
 
+namespace cli = tessarow::cli;
+
 namespace {
 
 using completion_testing::Lines;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace ldapclient = tessarow::ldapclient;
+namespace ldap = tessarow::ldap;
 
 namespace {
 
@@ -21,43 +23,43 @@ struct Received {
   std::vector<std::string_view> values;
 };
 
-void Add(ldapconnect::LdapMap& map, std::string_view dn, const std::vector<Received>& attributes) {
+void Add(ldap::LdapMap& map, std::string_view dn, const std::vector<Received>& attributes) {
   std::vector<AttributeView> views;
   for (const Received& attribute : attributes) views.push_back({attribute.name, attribute.values});
   map.Add(EntryView{dn, views});
 }
 
-Texts Strings(ldapconnect::Values values) { return Texts(values.begin(), values.end()); }
+Texts Strings(ldap::Values values) { return Texts(values.begin(), values.end()); }
 
 TEST(LdapMap, MergesRepeatedDnsAndNamesInArrivalOrder) {
-  ldapconnect::LdapMap map;
+  ldap::LdapMap map;
   Add(map, "CN=a", {{"member", {"m1"}}, {"cn", {"a"}}, {"member", {"m2", ""}}});
   Add(map, "CN=none", {{"cn", {}}});
   Add(map, "CN=b", {{"cn", {"b"}}});
   Add(map, "CN=a", {{"cn", {"a2"}}, {"member;range=0-1", {"r"}}, {"member", {"m3"}}});
 
   ASSERT_EQ(map.size(), 2u);
-  EXPECT_FALSE(map.Contains("CN=none"));
-  EXPECT_FALSE(map.Contains("cn=a"));  // DNs are compared byte for byte
+  EXPECT_FALSE(map.Find("CN=none"));
+  EXPECT_FALSE(map.Find("cn=a"));  // DNs are compared byte for byte
   std::vector<std::string> dns;
   for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
   EXPECT_EQ(dns, (Texts{"CN=a", "CN=b"}));
 
-  ldapconnect::AttributeMap a = map.at("CN=a");
+  ldap::AttributeMap a = *map.Find("CN=a");
   std::vector<std::string> names;
   for (const auto& [name, values] : a) names.emplace_back(name);
   EXPECT_EQ(names, (Texts{"member", "cn", "member;range=0-1"}));
   EXPECT_EQ(Strings(a.Find("member")), (Texts{"m1", "m2", "", "m3"}));
   EXPECT_EQ(Strings(a.Find("cn")), (Texts{"a", "a2"}));
   EXPECT_TRUE(a.Find("memberOf").empty());
-  EXPECT_THROW(a.at("memberOf"), std::out_of_range);
-  EXPECT_THROW(map.at("CN=c"), std::out_of_range);
+  EXPECT_TRUE(a.Find("memberOf").empty());
+  EXPECT_FALSE(map.Find("CN=c"));
 }
 
 TEST(LdapMap, HoldsManyEntriesAndLargeValues) {
   // Enough entries to grow the index several times, and values longer than a
   // block of the arena as well as a length that needs three octets.
-  ldapconnect::LdapMap map;
+  ldap::LdapMap map;
   std::string big(200000, 'x');
   std::string medium(20000, 'y');
   for (int i = 0; i < 3000; ++i) {
@@ -72,10 +74,10 @@ TEST(LdapMap, HoldsManyEntriesAndLargeValues) {
   ASSERT_EQ(map.size(), 3000u);
   for (int i = 0; i < 3000; i += 7) {
     std::string dn = "CN=group " + std::to_string(i) + ",DC=example";
-    ASSERT_TRUE(map.Contains(dn)) << dn;
-    EXPECT_EQ(Strings(map.at(dn).Find("member")).back(), "CN=member " + std::to_string(i));
+    ASSERT_TRUE(map.Find(dn)) << dn;
+    EXPECT_EQ(Strings(map.Find(dn)->Find("member")).back(), "CN=member " + std::to_string(i));
   }
-  ldapconnect::AttributeMap special = map.at("CN=group 1234,DC=example");
+  ldap::AttributeMap special = *map.Find("CN=group 1234,DC=example");
   EXPECT_EQ(special.Find("cn").front(), big);
   EXPECT_EQ(Strings(special.Find("member")), (Texts{medium, "CN=member 1234"}));
 }
@@ -84,7 +86,7 @@ TEST(LdapMap, InNameOrderSortsByFirstValueThenDn) {
   // Names sharing a long beginning, names that end inside the part compared
   // as a number, a byte above 0x7F, equal names, and an entry without the
   // attribute (ordered by its DN).
-  ldapconnect::LdapMap map;
+  ldap::LdapMap map;
   Add(map, "CN=5", {{"cn", {"AWS SSO 123456789012 ReadOnly"}}});
   Add(map, "CN=4", {{"cn", {"AWS SSO 123456789012 Admin", "Z"}}});
   Add(map, "CN=3", {{"cn", {"AWS SSO 1234"}}});
@@ -94,11 +96,11 @@ TEST(LdapMap, InNameOrderSortsByFirstValueThenDn) {
   Add(map, "CN=0", {{"cn", {"AWS SSO 123"}}});
 
   std::vector<std::string> order;
-  for (const ldapconnect::NamedEntry& entry : ldapconnect::InNameOrder(map, "cn")) {
+  for (const ldap::NamedEntry& entry : ldap::InNameOrder(map, "cn")) {
     order.push_back(std::string(entry.dn) + (entry.named() ? "" : " (unnamed)"));
   }
   EXPECT_EQ(order, (Texts{"AWS SSO 12 (unnamed)", "CN=0", "CN=2", "CN=3", "CN=4", "CN=5", "CN=1"}));
-  EXPECT_TRUE(ldapconnect::InNameOrder(ldapconnect::LdapMap(), "cn").empty());
+  EXPECT_TRUE(ldap::InNameOrder(ldap::LdapMap(), "cn").empty());
 }
 
 }  // namespace

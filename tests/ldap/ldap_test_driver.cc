@@ -3,13 +3,18 @@
 // Operations: find FILTER ATTRS | map FILTER ATTRS | user EMAIL | name DN ATTRS,
 // where ATTRS is a comma-separated list (empty text: no attributes). Prints
 // "connected" after Connect, then each result (maps sorted, for stable output).
+// Notices and failures are written as the report commands write them.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/exit.h"
 #include "base/output.h"
+#include "cmd/directory_notices.h"
 #include "ldap/ldap_connections.h"
+
+namespace ldap = tessarow::ldap;
 
 namespace {
 
@@ -25,8 +30,15 @@ std::vector<std::string> SplitAttributes(const std::string& list) {
   return names;
 }
 
+// The result of a directory operation, or the fatal line and exit status 1.
+template <typename T>
+T OrExit(std::expected<T, ldap::DirectoryError> result) {
+  if (!result) tessarow::base::Fatal(result.error().Text());
+  return std::move(*result);
+}
+
 void PrintValues(const std::vector<std::string>& values) {
-  for (const std::string& value : values) tessarow::PrintLine("value " + value);
+  for (const std::string& value : values) tessarow::base::PrintLine("value " + value);
 }
 
 }  // namespace
@@ -36,37 +48,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SERVER USER PASSWORD [OPERATION ARGUMENTS]...\n", argv[0]);
     return 2;
   }
-  ldapconnect::Session& session = ldapconnect::Connect(argv[1], argv[2], argv[3]);
-  tessarow::PrintLine("connected");
+  ldap::Session& session = *OrExit(ldap::Connect(argv[1], argv[2], argv[3], tessarow::cmd::TerminalNotices()));
+  tessarow::base::PrintLine("connected");
   for (int i = 4; i < argc;) {
     std::string op = argv[i];
     auto argument = [&](int n) { return i + n < argc ? std::string(argv[i + n]) : std::string(); };
     if (op == "find") {
-      PrintValues(ldapconnect::LdapFind(argument(1), SplitAttributes(argument(2)), session));
+      PrintValues(OrExit(ldap::LdapFind(argument(1), SplitAttributes(argument(2)), session)));
       i += 3;
     } else if (op == "map") {
-      ldapconnect::LdapMap map = ldapconnect::LdapFindMap(argument(1), SplitAttributes(argument(2)), session);
+      ldap::LdapMap map = OrExit(ldap::LdapFindMap(argument(1), SplitAttributes(argument(2)), session));
       std::vector<std::string> dns;
       for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
       std::sort(dns.begin(), dns.end());
       for (const std::string& dn : dns) {
-        tessarow::PrintLine("dn " + dn);
-        const ldapconnect::AttributeMap& attributes = map.at(dn);
+        tessarow::base::PrintLine("dn " + dn);
+        const ldap::AttributeMap attributes = *map.Find(dn);
         std::vector<std::string> names;
         for (const auto& [name, values] : attributes) names.emplace_back(name);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
           std::string line = "  " + name + ":";
-          for (std::string_view value : attributes.at(name)) line += " [" + std::string(value) + "]";
-          tessarow::PrintLine(line);
+          for (std::string_view value : attributes.Find(name)) line += " [" + std::string(value) + "]";
+          tessarow::base::PrintLine(line);
         }
       }
       i += 3;
     } else if (op == "user") {
-      tessarow::PrintLine("user " + ldapconnect::LdapLookupUser(argument(1), session));
+      tessarow::base::PrintLine("user " + OrExit(ldap::LdapLookupUser(argument(1), session)));
       i += 2;
     } else if (op == "name") {
-      PrintValues(ldapconnect::LdapLookupName(argument(1), session, SplitAttributes(argument(2))));
+      PrintValues(OrExit(ldap::LdapLookupName(argument(1), session, SplitAttributes(argument(2)))));
       i += 3;
     } else {
       std::fprintf(stderr, "unknown operation %s\n", op.c_str());

@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
+namespace ldap = tessarow::ldap;
+
 namespace {
 
-using ldapconnect::ValueRange;
+using ldap::ValueRange;
 
 struct RangeCase {
   std::string_view name;
@@ -55,7 +57,7 @@ TEST(ValueRange, ParsesOnlyWellFormedRanges) {
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " as " + std::string(c.attribute));
-    std::optional<ValueRange> range = ldapconnect::ParseValueRange(c.name, c.attribute);
+    std::optional<ValueRange> range = ldap::ParseValueRange(c.name, c.attribute);
     ASSERT_EQ(range.has_value(), c.range.has_value());
     if (!range) continue;
     EXPECT_EQ(range->low, c.range->low);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
 
 TEST(Address, SplitsAtTheLastColonAndUnbracketsIpv6) {
@@ -45,7 +45,7 @@ TEST(Address, RefusesAddressesWithoutAPort) {
   for (const Case& c : cases) {
     auto parts = SplitAddress(c.address);
     ASSERT_FALSE(parts) << c.address;
-    EXPECT_EQ(parts.error(), c.error);
+    EXPECT_EQ(parts.error().cause, c.error);
   }
 }
 
@@ -57,4 +57,4 @@ TEST(Address, LiteralsAndNames) {
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

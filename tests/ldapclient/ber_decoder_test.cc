@@ -6,52 +6,51 @@
 
 #include "ldapclient/test_bytes.h"
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 namespace {
 
 using test_bytes::Bytes;
 
 TEST(BerDecoder, DefiniteIndefiniteAndLongFormLengths) {
-  Tree tree;
+  Element root;
   // SEQUENCE of indefinite length holding an INTEGER and an OCTET STRING in a
   // long-form length; a trailing byte is left for the next message.
   std::string bytes = Bytes("30 80 02 01 05 04 82 00 02 'ab' 00 00 99");
-  auto used = DecodeElement(bytes, tree);
-  ASSERT_TRUE(used) << used.error().text;
+  auto used = DecodeElement(bytes, root);
+  ASSERT_TRUE(used) << used.error().cause;
   EXPECT_EQ(*used, bytes.size() - 1);
-  ASSERT_EQ(tree.elements.size(), 3u);  // the end-of-contents is not an element
-  const Element& root = tree[0];
   EXPECT_TRUE(root.constructed);
   EXPECT_EQ(root.tag, kTagSequence);
-  EXPECT_EQ(root.childCount, 2u);
-  EXPECT_EQ(IntegerValue(*tree.Child(root, 0)), 5);
-  EXPECT_EQ(tree.Child(root, 1)->contents, "ab");
-  EXPECT_EQ(tree.Child(root, 2), nullptr);
+  EXPECT_EQ(ChildCount(root), 2u);  // the end-of-contents is not an element
+  EXPECT_EQ(IntegerValue(*Child(root, 0)), 5);
+  EXPECT_EQ(Child(root, 1)->contents, "ab");
+  EXPECT_EQ(Child(root, 2), std::nullopt);
 
   // An indefinite element inside a definite one counts with all its octets.
-  std::string nested = Bytes("30 07 30 80 01 01 FF 00 00");  // the tree views these bytes
-  used = DecodeElement(nested, tree);
-  ASSERT_TRUE(used) << used.error().text;
+  std::string nested = Bytes("30 07 30 80 01 01 FF 00 00");  // the element views these bytes
+  used = DecodeElement(nested, root);
+  ASSERT_TRUE(used) << used.error().cause;
   EXPECT_EQ(*used, 9u);
-  EXPECT_EQ(tree[0].childCount, 1u);
-  EXPECT_EQ(tree.First(*tree.First(tree[0]))->contents, "\xFF");
+  EXPECT_EQ(ChildCount(root), 1u);
+  EXPECT_EQ(Child(*Child(root, 0), 0)->contents, "\xFF");
 }
 
 TEST(BerDecoder, ClassesAndMultiOctetTagNumbers) {
-  Tree tree;
-  ASSERT_TRUE(DecodeElement(Bytes("7F 81 00 02 04 00"), tree));  // application, constructed, tag 128
-  EXPECT_EQ(tree[0].tagClass, TagClass::kApplication);
-  EXPECT_TRUE(tree[0].constructed);
-  EXPECT_EQ(tree[0].tag, 128u);
+  Element root;
+  std::string bytes = Bytes("7F 81 00 02 04 00");  // application, constructed, tag 128
+  ASSERT_TRUE(DecodeElement(bytes, root));
+  EXPECT_EQ(root.tagClass, TagClass::kApplication);
+  EXPECT_TRUE(root.constructed);
+  EXPECT_EQ(root.tag, 128u);
 
-  ASSERT_TRUE(DecodeElement(Bytes("9F 1F 00"), tree));  // context, primitive, tag 31
-  EXPECT_EQ(tree[0].tagClass, TagClass::kContext);
-  EXPECT_EQ(tree[0].tag, 31u);
+  ASSERT_TRUE(DecodeElement(Bytes("9F 1F 00"), root));  // context, primitive, tag 31
+  EXPECT_EQ(root.tagClass, TagClass::kContext);
+  EXPECT_EQ(root.tag, 31u);
 
   // Nine tag octets are the most: 63 bits.
-  ASSERT_TRUE(DecodeElement(Bytes("DF FF FF FF FF FF FF FF FF 7F 00"), tree));
-  EXPECT_EQ(tree[0].tagClass, TagClass::kPrivate);
-  EXPECT_EQ(tree[0].tag, uint64_t{std::numeric_limits<int64_t>::max()});
+  ASSERT_TRUE(DecodeElement(Bytes("DF FF FF FF FF FF FF FF FF 7F 00"), root));
+  EXPECT_EQ(root.tagClass, TagClass::kPrivate);
+  EXPECT_EQ(root.tag, uint64_t{std::numeric_limits<int64_t>::max()});
 }
 
 TEST(BerDecoder, EveryDecodeErrorText) {
@@ -76,11 +75,11 @@ TEST(BerDecoder, EveryDecodeErrorText) {
       {"30 80 02 01 01 04 FF", "invalid length byte 0xff"},
   };
   for (const Case& c : cases) {
-    Tree tree;
-    auto used = DecodeElement(Bytes(c.bytes), tree);
+    Element root;
+    auto used = DecodeElement(Bytes(c.bytes), root);
     ASSERT_FALSE(used) << c.bytes;
     EXPECT_FALSE(used.error().truncated) << c.bytes;
-    EXPECT_EQ(used.error().text, c.text) << c.bytes;
+    EXPECT_EQ(used.error().cause, c.text) << c.bytes;
   }
 }
 
@@ -97,25 +96,27 @@ TEST(BerDecoder, RunningOutOfBytesIsUnexpectedEof) {
       // allocated for the declared size.
       "30 84 7F FF FF FF 02 01 01 04 03 'abc' 02",
   };
+  const std::string earlier = Bytes("04 01 'x'");
   for (const char* bytes : cases) {
-    Tree tree;
-    auto used = DecodeElement(Bytes(bytes), tree);
+    Element root;
+    ASSERT_TRUE(DecodeElement(earlier, root));  // a failure leaves no element behind
+    auto used = DecodeElement(Bytes(bytes), root);
     ASSERT_FALSE(used) << bytes;
     EXPECT_TRUE(used.error().truncated) << bytes;
-    EXPECT_EQ(used.error().text, "unexpected EOF") << bytes;
-    EXPECT_TRUE(tree.elements.empty()) << bytes;
+    EXPECT_EQ(used.error().cause, "unexpected EOF") << bytes;
+    EXPECT_TRUE(root.contents.empty() && root.tag == 0) << bytes;
   }
 }
 
 TEST(BerDecoder, ErrorsComeInStreamOrder) {
-  Tree tree;
+  Element root;
   // A bad length inside a message whose end has not arrived yet is reported
   // at once, as a reader of the stream would meet it first.
-  auto used = DecodeElement(Bytes("30 40 02 01 01 04 FF"), tree);
+  auto used = DecodeElement(Bytes("30 40 02 01 01 04 FF"), root);
   ASSERT_FALSE(used);
-  EXPECT_EQ(used.error().text, "invalid length byte 0xff");
+  EXPECT_EQ(used.error().cause, "invalid length byte 0xff");
   // ...while the end of the bytes before the bad octet is just the end.
-  used = DecodeElement(Bytes("30 40 02 01"), tree);
+  used = DecodeElement(Bytes("30 40 02 01"), root);
   ASSERT_FALSE(used);
   EXPECT_TRUE(used.error().truncated);
 }
@@ -127,51 +128,49 @@ TEST(BerDecoder, NestingDepthIsBounded) {
     for (size_t i = 0; i < levels; ++i) bytes += Bytes("00 00");
     return bytes;
   };
-  Tree tree;
-  std::string deepest = nested(kMaxDepth);  // the tree views these bytes
-  auto used = DecodeElement(deepest, tree);
-  ASSERT_TRUE(used) << used.error().text;
+  Element root;
+  std::string deepest = nested(kMaxDepth);  // the element views these bytes
+  auto used = DecodeElement(deepest, root);
+  ASSERT_TRUE(used) << used.error().cause;
   int levels = 1;
-  for (const Element* inner = tree.First(tree[0]); inner != nullptr; inner = tree.First(*inner)) ++levels;
+  for (std::optional<Element> inner = Child(root, 0); inner; inner = Child(*inner, 0)) ++levels;
   EXPECT_EQ(levels, kMaxDepth);
 
-  used = DecodeElement(nested(kMaxDepth + 1), tree);
+  used = DecodeElement(nested(kMaxDepth + 1), root);
   ASSERT_FALSE(used);
   EXPECT_FALSE(used.error().truncated);
-  EXPECT_EQ(used.error().text, "element nesting deeper than 64 levels");
+  EXPECT_EQ(used.error().cause, "element nesting deeper than 64 levels");
 
   // A million levels: refused, without exhausting the stack.
-  used = DecodeElement(nested(1000000), tree);
+  used = DecodeElement(nested(1000000), root);
   ASSERT_FALSE(used);
-  EXPECT_EQ(used.error().text, "element nesting deeper than 64 levels");
+  EXPECT_EQ(used.error().cause, "element nesting deeper than 64 levels");
 }
 
-// A message of a great many tiny elements is not built whole: what a reader
-// asks for is decoded then, and the rest costs nothing.
+// A message of a great many tiny elements is not built: what a reader asks
+// for is read in place then, and the rest costs nothing.
 TEST(BerDecoder, TinyElementsAreDecodedWhenAskedFor) {
   constexpr uint32_t kCount = 1000000;
   std::string bytes = Bytes("30 84 00 1E 84 83 02 01 07");  // message ID 7, then a million NULLs
   for (uint32_t i = 0; i < kCount; ++i) bytes += Bytes("05 00");
   bytes += Bytes("04 01 'x'");
   bytes.replace(2, 4, Bytes("00 1E 84 86"));  // the length with the last element
-  Tree tree;
-  auto used = DecodeElement(bytes, tree);
-  ASSERT_TRUE(used) << used.error().text;
+  Element root;
+  auto used = DecodeElement(bytes, root);
+  ASSERT_TRUE(used) << used.error().cause;
   EXPECT_EQ(*used, bytes.size());
-  EXPECT_EQ(tree.elements.size(), 1u);
-  EXPECT_EQ(tree[0].childCount, kCount + 2);
-  EXPECT_EQ(IntegerValue(*tree.First(tree[0])), 7);
-  const Element* null = tree.Child(tree[0], 1);
-  ASSERT_NE(null, nullptr);
+  EXPECT_EQ(ChildCount(root), kCount + 2);
+  EXPECT_EQ(IntegerValue(*Child(root, 0)), 7);
+  std::optional<Element> null = Child(root, 1);
+  ASSERT_TRUE(null);
   EXPECT_EQ(null->tag, 5u);
-  EXPECT_EQ(tree.elements.size(), 3u);
 
-  // The same walk without keeping anything reaches the last element.
-  std::optional<Element> last = FirstChildOf(tree[0]);
-  for (uint32_t i = 0; i < kCount + 1; ++i) last = NextSiblingOf(*last);
-  ASSERT_TRUE(last);
-  EXPECT_EQ(last->contents, "x");
-  EXPECT_FALSE(NextSiblingOf(*last));
+  // The walk keeps nothing and reaches the last element.
+  std::string_view children = root.contents;
+  Element last;
+  for (uint32_t i = 0; i < kCount + 2; ++i) ASSERT_TRUE(NextElement(&children, &last));
+  EXPECT_EQ(last.contents, "x");
+  EXPECT_FALSE(NextElement(&children, &last));
 }
 
 TEST(BerDecoder, HeaderAlone) {
@@ -204,12 +203,12 @@ TEST(BerDecoder, IntegerValues) {
       {"82 01 05", std::nullopt},  // context class
   };
   for (const Case& c : cases) {
-    Tree tree;
+    Element root;
     std::string bytes = Bytes(c.bytes);
-    ASSERT_TRUE(DecodeElement(bytes, tree)) << c.bytes;
-    EXPECT_EQ(IntegerValue(tree[0]), c.value) << c.bytes;
+    ASSERT_TRUE(DecodeElement(bytes, root)) << c.bytes;
+    EXPECT_EQ(IntegerValue(root), c.value) << c.bytes;
   }
 }
 
 }  // namespace
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

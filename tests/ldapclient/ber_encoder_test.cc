@@ -7,7 +7,7 @@
 
 #include "ldapclient/test_bytes.h"
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 namespace {
 
 using test_bytes::Bytes;
@@ -88,4 +88,4 @@ TEST(BerEncoder, EmptyConstructedElement) {
 }
 
 }  // namespace
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

@@ -4,7 +4,7 @@
 
 #include "ldapclient/test_bytes.h"
 
-namespace ldapclient::ber {
+namespace tessarow::ldapclient::ber {
 namespace {
 
 TEST(BerListing, OneLinePerElementIndentedByDepth) {
@@ -13,8 +13,8 @@ TEST(BerListing, OneLinePerElementIndentedByDepth) {
   std::string bytes = test_bytes::Bytes(
       "30 29 02 01 00 78 24 0A 01 02 04 00 04 05 'bye\n\"'"
       " 8A 16 '1.3.6.1.4.1.1466.20036'");
-  Tree tree;
-  ASSERT_TRUE(DecodeElement(bytes, tree));
+  Element message;
+  ASSERT_TRUE(DecodeElement(bytes, message));
   std::vector<std::string> expected = {
       "SEQUENCE (2 elements)",
       "  INTEGER 0",
@@ -24,8 +24,8 @@ TEST(BerListing, OneLinePerElementIndentedByDepth) {
       "    OCTET STRING \"bye\\x0a\\\"\"",
       "    [10] \"1.3.6.1.4.1.1466.20036\"",
   };
-  EXPECT_EQ(ListElements(tree), expected);
+  EXPECT_EQ(ListElements(message), expected);
 }
 
 }  // namespace
-}  // namespace ldapclient::ber
+}  // namespace tessarow::ldapclient::ber

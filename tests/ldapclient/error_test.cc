@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
 
 TEST(ResultCodes, AllFortyFiveNames) {
@@ -63,16 +63,16 @@ TEST(ResultCodes, AllFortyFiveNames) {
 }
 
 TEST(ResultCodes, ErrorTexts) {
-  EXPECT_EQ(DirectoryError(49, "80090308: LdapErr: DSID-0C09044E").Text(),
+  EXPECT_EQ(Error::Directory(49, "80090308: LdapErr: DSID-0C09044E").Text(),
             "LDAP Result Code 49 \"Invalid Credentials\": 80090308: LdapErr: DSID-0C09044E");
-  EXPECT_EQ(DirectoryError(15, "odd").Text(), "LDAP Result Code 15 \"\": odd");
-  EXPECT_EQ(DirectoryError(200, "").Text(), "LDAP Result Code 200 \"Network Error\": ");
+  EXPECT_EQ(Error::Directory(15, "odd").Text(), "LDAP Result Code 15 \"\": odd");
+  EXPECT_EQ(Error::Directory(200, "").Text(), "LDAP Result Code 200 \"Network Error\": ");
   // Codes beyond eight bits are shown whole and are not taken for success.
-  EXPECT_EQ(DirectoryError(256, "x").Text(), "LDAP Result Code 256 \"\": x");
-  EXPECT_EQ(DirectoryError(4096 + 49, "x").Text(), "LDAP Result Code 4145 \"\": x");
-  EXPECT_EQ(PlainError("unable to read LDAP response packet: unexpected EOF").Text(),
+  EXPECT_EQ(Error::Directory(256, "x").Text(), "LDAP Result Code 256 \"\": x");
+  EXPECT_EQ(Error::Directory(4096 + 49, "x").Text(), "LDAP Result Code 4145 \"\": x");
+  EXPECT_EQ(Error::Plain("unable to read LDAP response packet: unexpected EOF").Text(),
             "unable to read LDAP response packet: unexpected EOF");
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -5,7 +5,7 @@
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/test_bytes.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
 
 using test_bytes::Bytes;
@@ -131,8 +131,8 @@ TEST(Filter, NestsNoDeeperThanTheDecoderReads) {
       continue;
     }
     ASSERT_TRUE(compiled) << compiled.error().Text();
-    ber::Tree tree;
-    auto used = ber::DecodeElement(out, tree);
+    ber::Element filter;
+    auto used = ber::DecodeElement(out, filter);
     ASSERT_TRUE(used.has_value());
     EXPECT_EQ(*used, out.size());
   }
@@ -154,4 +154,4 @@ TEST(Filter, EscapingMakesOutsideValuesLiteral) {
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -5,7 +5,7 @@
 #include "ldapclient/filter.h"
 #include "ldapclient/test_bytes.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
 
 using test_bytes::Bytes;
@@ -74,12 +74,12 @@ TEST(Messages, LaterPageCarriesTheCookieAndAnEmptyAttributeListIsAnEmptySequence
   EXPECT_EQ(Hex(out), Hex(expected));
 }
 
-// Decodes a hand-written message for the result readers.
-ber::Tree Decode(const std::string& bytes) {
-  ber::Tree tree;
-  auto used = ber::DecodeElement(bytes, tree);
+// Decodes a hand-written message for the result readers; it views `bytes`.
+ber::Element Decode(const std::string& bytes) {
+  ber::Element message;
+  auto used = ber::DecodeElement(bytes, message);
   EXPECT_TRUE(used.has_value());
-  return tree;
+  return message;
 }
 
 TEST(Messages, ResultExtraction) {
@@ -111,25 +111,26 @@ TEST(Messages, PagedCookieIsFoundAmongTheResponseControls) {
       "30 44 02 01 03 65 07 0A 01 00 04 00 04 00"
       " A0 36 30 07 04 05 '1.2.3' 30 2B 04 16" + std::string(kPagedOid) +
       " 01 01 00 04 0E 30 0C 02 01 00 04 07 'cookie!'");
-  ber::Tree tree = Decode(message);
-  std::string error;
-  auto cookie = FindPagedCookie(tree, *tree.Child(tree[0], 2), &error);
-  EXPECT_EQ(error, "");
-  ASSERT_TRUE(cookie);
-  EXPECT_EQ(*cookie, "cookie!");
+  ber::Element tree = Decode(message);
+  auto cookie = FindPagedCookie(*ber::Child(tree, 2));
+  ASSERT_TRUE(cookie) << cookie.error().Text();
+  ASSERT_TRUE(*cookie);
+  EXPECT_EQ(**cookie, "cookie!");
 
   std::string none = Bytes("30 17 02 01 03 65 07 0A 01 00 04 00 04 00 A0 09 30 07 04 05 '1.2.3'");
   tree = Decode(none);
-  EXPECT_FALSE(FindPagedCookie(tree, *tree.Child(tree[0], 2), &error));
-  EXPECT_EQ(error, "");
+  cookie = FindPagedCookie(*ber::Child(tree, 2));
+  ASSERT_TRUE(cookie) << cookie.error().Text();
+  EXPECT_FALSE(*cookie);
 
   std::string broken = Bytes(
       "30 2A 02 01 03 65 07 0A 01 00 04 00 04 00"
       " A0 1C 30 1A 04 16" + std::string(kPagedOid) + " 04 00");
   tree = Decode(broken);
-  EXPECT_FALSE(FindPagedCookie(tree, *tree.Child(tree[0], 2), &error));
-  EXPECT_EQ(error, "ldap: paged results control value does not decode");
+  cookie = FindPagedCookie(*ber::Child(tree, 2));
+  ASSERT_FALSE(cookie);
+  EXPECT_EQ(cookie.error().cause, "ldap: paged results control value does not decode");
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

@@ -7,8 +7,16 @@
 
 #include "ldapclient/session.h"
 
-namespace ldapclient {
+namespace tessarow::ldapclient {
 namespace {
+
+using base::UniqueFd;
+
+// A session that never reads a response has nothing to report.
+struct NoNotices : Session::Reporter {
+  void UnexpectedMessage(int64_t, bool, const ber::Element&) override {}
+  void Fault(std::string_view) override {}
+};
 
 // A listener whose queue is full: the kernel drops further connection
 // attempts, so a client waits until its time limit.
@@ -25,7 +33,8 @@ TEST(Tcp, ConnectionAttemptsStopAtTheTimeLimit) {
   ASSERT_EQ(connect(first.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
   std::string port = std::to_string(ntohs(address.sin_port));
-  auto session = Session::Dial("127.0.0.1:" + port, std::chrono::milliseconds(200));
+  NoNotices notices;
+  auto session = Session::Dial("127.0.0.1:" + port, notices, std::chrono::milliseconds(200));
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error().Text(),
             "LDAP Result Code 200 \"Network Error\": cannot connect to 127.0.0.1:" + port + ": timed out");
@@ -44,8 +53,8 @@ TEST(Tcp, NamesResolveWithinTheLimit) {
   // "localhost" may list ::1 first, where nothing listens: the next address is
   // tried within the same limit.
   auto socket = DialTcp(HostPort{"localhost", std::to_string(ntohs(address.sin_port))}, std::chrono::seconds(10));
-  ASSERT_TRUE(socket) << socket.error();
+  ASSERT_TRUE(socket) << socket.error().Text();
 }
 
 }  // namespace
-}  // namespace ldapclient
+}  // namespace tessarow::ldapclient

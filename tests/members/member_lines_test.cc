@@ -3,7 +3,7 @@
 
 #include "members/member_connections.h"
 
-namespace memberconnections {
+namespace tessarow::members {
 namespace {
 
 TEST(RoleOf, RemovesEveryPrefixFollowedByASpace) {
@@ -42,4 +42,4 @@ TEST(DisplayName, SwapsTheTwoPiecesOfANameWithOneComma) {
 }
 
 }  // namespace
-}  // namespace memberconnections
+}  // namespace tessarow::members

@@ -4,7 +4,7 @@
 
 #include "settings/reader.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 std::string At(const Mapping& mapping, std::string_view key) {
@@ -45,4 +45,4 @@ TEST(DotenvReader, Refused) {
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -4,7 +4,7 @@
 
 #include "settings/reader.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 std::string At(const Mapping& mapping, std::string_view key) {
@@ -101,4 +101,4 @@ TEST(HclReader, Refused) {
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

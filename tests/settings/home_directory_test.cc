@@ -9,7 +9,7 @@
 #include "scoped_env.h"
 #include "support/process.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 using settings_test::ScopedEnv;
@@ -55,34 +55,34 @@ TEST(FindHomeDirectory, ProgramsAndTheirFailures) {
   ScopedEnv env;
   env.Set("PATH", bin.path());
 
-  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error(), "getent: No such file or directory");
-  EXPECT_EQ(FindHomeDirectory({"", 1234}).error(), "getent: No such file or directory");
+  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error().message, "getent: No such file or directory");
+  EXPECT_EQ(FindHomeDirectory({"", 1234}).error().message, "getent: No such file or directory");
 
   WriteScript(bin, "getent", "[ \"$1 $2\" = 'passwd 1234' ] || exit 9\nexit 2\n");
-  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error(), "exit status 2");
-  EXPECT_EQ(FindHomeDirectory({std::nullopt, 99}).error(), "exit status 9");
+  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error().message, "exit status 2");
+  EXPECT_EQ(FindHomeDirectory({std::nullopt, 99}).error().message, "exit status 9");
 
   WriteScript(bin, "getent", "echo '  user:x:1234:1234:Some User:/home/from passwd:/bin/sh:extra  '\n");
   EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}), "/home/from passwd");
 
   // Fewer than six fields: the shell is asked next.
   WriteScript(bin, "getent", "echo 'user:x:1234:1234:gecos'\n");
-  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error(), "sh: No such file or directory");
+  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error().message, "sh: No such file or directory");
   WriteScript(bin, "sh", "[ \"$1\" = -c ] && [ \"$2\" = 'cd && pwd' ] || exit 5\nprintf '\\n  /home/from shell \\n'\n");
   EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}), "/home/from shell");
   WriteScript(bin, "sh", "echo '   '\n");
-  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error(), "blank output when reading home directory");
+  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error().message, "blank output when reading home directory");
   WriteScript(bin, "sh", "exit 3\n");
-  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error(), "exit status 3");
+  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error().message, "exit status 3");
   WriteScript(bin, "sh", "kill -9 $$\n");
-  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error(), "signal: killed");
+  EXPECT_EQ(FindHomeDirectory({std::nullopt, 1234}).error().message, "signal: killed");
 }
 
 TEST(CaptureOutput, StandardInputAndErrorOnTheNullDevice) {
   auto out = CaptureOutput({"/bin/sh", "-c", "cat; echo out; echo err >&2"});
-  ASSERT_TRUE(out.has_value()) << out.error();
+  ASSERT_TRUE(out.has_value()) << out.error().message;
   EXPECT_EQ(*out, "out\n");
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

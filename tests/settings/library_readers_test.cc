@@ -7,7 +7,7 @@
 
 #include "settings/reader.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 std::string At(const Mapping& mapping, std::string_view key) {
@@ -155,4 +155,4 @@ TEST(MalformedFiles, GiveNoValuesInAnyFormat) {
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

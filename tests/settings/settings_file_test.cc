@@ -8,7 +8,7 @@
 
 #include "support/process.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 using testing_support::TempDir;
@@ -68,4 +68,4 @@ TEST(ReadSettingsFile, FailuresGiveNoValues) {
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -7,7 +7,7 @@
 #include "scoped_env.h"
 #include "support/process.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 using settings_test::ScopedEnv;
@@ -90,7 +90,7 @@ TEST(LoadSettings, HomeDirectoryFailureIsReturned) {
   Settings store;
   auto loaded = LoadSettings(store, "", {std::nullopt, 1234});
   ASSERT_FALSE(loaded.has_value());
-  EXPECT_EQ(loaded.error(), "getent: No such file or directory");
+  EXPECT_EQ(loaded.error().message, "getent: No such file or directory");
 }
 
 TEST(LoadSettings, ABrokenFileGivesNoValuesAtAll) {
@@ -106,59 +106,5 @@ TEST(LoadSettings, ABrokenFileGivesNoValuesAtAll) {
   EXPECT_TRUE(store.fileValues.entries.empty());
 }
 
-TEST(InitConfig, AnnouncesTheFileAndFillsTheProcessStore) {
-  TempDir dir;
-  std::string path = dir.WriteFile("c.yaml", "LdapUser: ' spaced '\nldappass: on\nldapserv: 0123\n");
-  ScopedEnv env;
-  for (const char* name : {"LDAPUSER", "LDAPPASS", "LDAPSERV"}) env.Unset(name);
-  testing::internal::CaptureStderr();
-  InitConfig(path);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Using config file: " + path + "\n");
-  EXPECT_EQ(GetSetting("ldapuser"), " spaced ");
-  EXPECT_EQ(GetSetting("LDAPPASS"), "true");
-  EXPECT_EQ(GetSetting("ldapserv"), "83");
-
-  testing::internal::CaptureStdout();
-  std::optional<Credentials> credentials = readCredentials();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  ASSERT_TRUE(credentials.has_value());
-  EXPECT_EQ(credentials->user, " spaced ");
-  EXPECT_EQ(credentials->password, "true");
-  EXPECT_EQ(credentials->server, "83");
-
-  env.Set("LDAPSERV", "env:1");
-  EXPECT_EQ(readCredentials()->server, "env:1");
-}
-
-TEST(ReadCredentials, AnyEmptySettingStopsWithTheMessage) {
-  TempDir dir;
-  InitConfig(dir.path() + "/absent.yaml");  // switches the overrides on
-  const char* names[] = {"LDAPUSER", "LDAPPASS", "LDAPSERV"};
-  for (int missing = 0; missing < 3; ++missing) {
-    ScopedEnv env;
-    for (int i = 0; i < 3; ++i) {
-      if (i == missing) env.Unset(names[i]);
-      else env.Set(names[i], "x");
-    }
-    testing::internal::CaptureStdout();
-    std::optional<Credentials> credentials = readCredentials();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Please configure your credentials with the configure command\n")
-        << names[missing];
-    EXPECT_FALSE(credentials.has_value());
-  }
-}
-
-TEST(InitConfig, HomeDirectoryFailureEndsTheProcess) {
-  TempDir bin;
-  EXPECT_EXIT(
-      {
-        setenv("PATH", bin.path().c_str(), 1);
-        unsetenv("HOME");
-        InitConfig("");
-      },
-      testing::ExitedWithCode(1), "^Error: getent: No such file or directory\n$");
-}
-
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

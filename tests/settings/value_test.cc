@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 TEST(FormatFloat, ShortestRoundTripWithoutExponent) {
@@ -84,4 +84,4 @@ TEST(FindEntry, LowerCasedKeysAndDottedPaths) {
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

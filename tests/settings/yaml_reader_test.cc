@@ -4,7 +4,7 @@
 
 #include "settings/reader.h"
 
-namespace settings {
+namespace tessarow::settings {
 namespace {
 
 // The text a setting gets from `written` as the value of a YAML key, or
@@ -155,4 +155,4 @@ TEST(YamlReader, ValueHoldingTheEndOfInputCommentReadsBack) {
 }
 
 }  // namespace
-}  // namespace settings
+}  // namespace tessarow::settings

@@ -1,9 +1,9 @@
-#include "cli/utf8.h"
+#include "cli/printable.h"
 
 #include <algorithm>
 #include <array>
 
-namespace cli {
+namespace tessarow::cli {
 
 namespace {
 
@@ -38,4 +38,4 @@ bool IsPrintable(char32_t rune) {
   return rune > it->last;
 }
 
-}  // namespace cli
+}  // namespace tessarow::cli

@@ -1,17 +1,11 @@
-// The printable-character test used when quoting text, with the UTF-8
-// decoding it goes with.
+// The printable-character test used when quoting text.
 #pragma once
 
-#include "base/utf8.h"
-
-namespace cli {
-
-using tessarow::DecodeRune;
-using tessarow::Rune;
+namespace tessarow::cli {
 
 // Whether `rune` can be shown as it is: letters, marks, numbers, punctuation,
 // symbols and the ASCII space; not controls, format characters, separators
 // other than the space, private-use characters or noncharacters.
 bool IsPrintable(char32_t rune);
 
-}  // namespace cli
+}  // namespace tessarow::cli

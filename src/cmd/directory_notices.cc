@@ -1,0 +1,35 @@
+#include "cmd/directory_notices.h"
+
+#include <string>
+
+#include "base/exit.h"
+#include "base/output.h"
+#include "ldapclient/ber_listing.h"
+
+namespace tessarow::cmd {
+namespace {
+
+class WrittenNotices final : public ldap::Notices {
+ public:
+  void UnexpectedMessage(int64_t messageId, bool closing, const ldapclient::ber::Element& message) override {
+    base::LogLine("Received unexpected message " + std::to_string(messageId) + ", " + (closing ? "true" : "false"));
+    ldapclient::ber::ListElements(message, [](std::string_view line) { base::PrintLine(line); });
+  }
+
+  void Fault(std::string_view description) override { base::LogLine(description); }
+
+  void EmptyInput() override { base::PrintLine("Empty input"); }
+};
+
+}  // namespace
+
+ldap::Notices& TerminalNotices() {
+  static WrittenNotices notices;
+  return notices;
+}
+
+void ExitOnFailure(const std::expected<void, ldap::DirectoryError>& report) {
+  if (!report) base::Fatal(report.error().Text());
+}
+
+}  // namespace tessarow::cmd

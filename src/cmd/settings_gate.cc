@@ -1,0 +1,22 @@
+#include "cmd/settings_gate.h"
+
+#include <string>
+
+#include "base/exit.h"
+#include "base/output.h"
+
+namespace tessarow::cmd {
+
+void LoadSettingsFile(std::string_view configFlagValue) {
+  auto loaded = settings::LoadSettings(settings::TheSettings(), configFlagValue, settings::CurrentHomeLookup());
+  if (!loaded) base::ExitWithErrorReport(loaded.error().message);
+  if (*loaded) base::WriteErr("Using config file: " + **loaded + "\n");
+}
+
+std::optional<settings::Credentials> readCredentials() {
+  std::optional<settings::Credentials> credentials = settings::ReadCredentials();
+  if (!credentials) base::PrintLine("Please configure your credentials with the configure command");
+  return credentials;
+}
+
+}  // namespace tessarow::cmd

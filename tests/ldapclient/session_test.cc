@@ -1,0 +1,275 @@
+// The session's framing and receiving in process, over a scripted byte
+// stream: the same messages however the stream cuts them, the end of input
+// and every other fault at any place, notices at the moment they come. The
+// scripted-server and slapd tests prove the real stream; these reach the
+// cases a real server will not produce on demand.
+#include "ldapclient/session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ldapclient/ber_listing.h"
+#include "ldapclient/test_bytes.h"
+
+namespace tessarow::ldapclient {
+namespace {
+
+using test_bytes::Bytes;
+using Lines = std::vector<std::string>;
+
+// What the scripted stream hands out, in order. A step becomes readable once
+// the session has written `afterWrites` requests, as an answer arrives only
+// after its request.
+struct Step {
+  enum Kind { kData, kPause, kEnd, kFail };
+  Kind kind = kData;
+  std::string bytes;  // kData: the bytes; kFail: the description
+  size_t afterWrites = 1;
+};
+
+Step Data(std::string bytes, size_t afterWrites = 1) { return Step{Step::kData, std::move(bytes), afterWrites}; }
+Step End(size_t afterWrites = 1) { return Step{Step::kEnd, "", afterWrites}; }
+
+// The script and what the session did with the stream, kept by the test.
+struct Script {
+  std::deque<Step> steps;
+  Lines written;
+  size_t reads = 0;
+  bool closed = false;
+  std::string writeFailure;  // when set, every write fails with it
+  std::string tlsHost;
+  std::string tlsReceived;
+};
+
+class ScriptedStream final : public ByteStream {
+ public:
+  explicit ScriptedStream(Script& script) : script_(script) {}
+
+  std::expected<ReadResult, Error> Read(std::span<char> into, bool wait) override {
+    ++script_.reads;
+    while (!script_.steps.empty()) {
+      Step& step = script_.steps.front();
+      if (step.afterWrites > script_.written.size()) break;
+      switch (step.kind) {
+        case Step::kPause:
+          script_.steps.pop_front();
+          if (!wait) return ReadResult{};
+          continue;
+        case Step::kEnd: return ReadResult{0, true};
+        case Step::kFail: return std::unexpected(Error::Plain(step.bytes));
+        case Step::kData: {
+          size_t n = std::min(into.size(), step.bytes.size());
+          std::memcpy(into.data(), step.bytes.data(), n);
+          step.bytes.erase(0, n);
+          if (step.bytes.empty()) script_.steps.pop_front();
+          return ReadResult{n, false};
+        }
+      }
+    }
+    if (wait) {
+      ADD_FAILURE() << "the session waits for bytes the script never sends";
+      return ReadResult{0, true};
+    }
+    return ReadResult{};
+  }
+
+  std::expected<void, Error> Write(std::string_view bytes) override {
+    if (!script_.writeFailure.empty()) return std::unexpected(Error::Plain(script_.writeFailure));
+    script_.written.emplace_back(bytes);
+    return {};
+  }
+
+  std::expected<void, Error> StartTls(const std::string& host, std::string_view received) override {
+    script_.tlsHost = host;
+    script_.tlsReceived = received;
+    return {};
+  }
+
+  void Close() override { script_.closed = true; }
+
+ private:
+  Script& script_;
+};
+
+// Every notice as a line: "unexpected ID CLOSING" followed by the listing,
+// or "fault DESCRIPTION".
+struct RecordingReporter final : Session::Reporter {
+  void UnexpectedMessage(int64_t messageId, bool closing, const ber::Element& message) override {
+    notices.push_back("unexpected " + std::to_string(messageId) + (closing ? " true" : " false"));
+    for (const std::string& line : ber::ListElements(message)) notices.push_back(line);
+  }
+  void Fault(std::string_view description) override { notices.push_back("fault " + std::string(description)); }
+  Lines notices;
+};
+
+struct Fixture {
+  explicit Fixture(std::deque<Step> steps) {
+    script.steps = std::move(steps);
+    session = std::make_unique<Session>(std::make_unique<ScriptedStream>(script), "ldap.keldor.example", reporter);
+  }
+  // Sends a request of arbitrary bytes under the next message ID.
+  int64_t Request() {
+    int64_t id = session->TakeMessageId();
+    auto sent = session->Send(id, "request " + std::to_string(id));
+    EXPECT_TRUE(sent) << sent.error().Text();
+    return id;
+  }
+  Script script;
+  RecordingReporter reporter;
+  std::unique_ptr<Session> session;
+};
+
+// Hand-written answers to request 1.
+const std::string kEntry = Bytes("30 1A 02 01 01 64 15 04 04 'CN=a' 30 0D 30 0B 04 02 'cn' 31 05 04 03 'abc'");
+const std::string kUnsolicited = Bytes("30 05 02 01 00 78 00");
+const std::string kDoneIndefinite = Bytes("30 80 02 01 01 65 80 0A 01 00 04 00 04 00 00 00 00 00");
+const std::string kDone = Bytes("30 0C 02 01 01 65 07 0A 01 00 04 00 04 00");
+const Lines kUnsolicitedNotice = {"unexpected 0 false", "SEQUENCE (2 elements)", "  INTEGER 0",
+                                  "  [APPLICATION 24] (0 elements)"};
+
+// The three messages for request 1 in the order they arrive, and the
+// unsolicited one between them reported, from any cutting of the stream.
+void ExpectTheAnswers(Fixture& f, const std::string& label) {
+  auto entry = f.session->Receive(1);
+  ASSERT_TRUE(entry) << label << ": " << entry.error().Text();
+  EXPECT_EQ(test_bytes::Hex(std::string(entry->contents)), test_bytes::Hex(kEntry.substr(2))) << label;
+  auto done = f.session->Receive(1);
+  ASSERT_TRUE(done) << label << ": " << done.error().Text();
+  EXPECT_EQ(ber::Child(*done, 1)->tag, 5u) << label;
+  EXPECT_EQ(f.reporter.notices, kUnsolicitedNotice) << label;
+  f.session->Finish(1);
+  EXPECT_TRUE(f.script.steps.empty()) << label << ": every byte was taken";
+}
+
+TEST(SessionFraming, AnyCuttingOfTheStreamGivesTheSameMessages) {
+  for (const std::string& done : {kDone, kDoneIndefinite}) {
+    const std::string stream = kEntry + kUnsolicited + done;
+    {
+      std::deque<Step> steps;
+      for (char byte : stream) steps.push_back(Data(std::string(1, byte)));
+      Fixture f(steps);
+      f.Request();
+      ExpectTheAnswers(f, "one byte at a time");
+    }
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
+      Fixture f({Data(stream.substr(0, cut)), Data(stream.substr(cut))});
+      f.Request();
+      ExpectTheAnswers(f, "cut after " + std::to_string(cut) + " bytes");
+    }
+    {
+      Fixture f({Data(stream)});
+      f.Request();
+      size_t readsBefore = f.script.reads;
+      ExpectTheAnswers(f, "all in one read");
+      EXPECT_EQ(f.script.reads - readsBefore, 1u) << "many messages in one read are decoded from that read";
+    }
+  }
+}
+
+TEST(SessionFraming, EndOfInputAnywhereInAMessageIsUnexpectedEof) {
+  for (const std::string& done : {kDone, kDoneIndefinite}) {
+    for (size_t cut = 1; cut <= done.size(); ++cut) {
+      // Right after a whole message the end is no fault of that message, even
+      // when it comes before the reader has looked at the message's last part.
+      Fixture f({Data(done.substr(0, cut)), Data(done.substr(cut)), End()});
+      if (cut == done.size()) f.script.steps.erase(f.script.steps.begin() + 1);
+      f.Request();
+      auto response = f.session->Receive(1);
+      ASSERT_TRUE(response) << cut << ": " << response.error().Text();
+      EXPECT_EQ(f.session->Receive(1).error().Text(), "unable to read LDAP response packet: unexpected EOF");
+    }
+    for (size_t cut = 0; cut < done.size(); ++cut) {
+      Fixture f({Data(done.substr(0, cut)), End()});
+      if (cut == 0) f.script.steps.pop_front();
+      f.Request();
+      auto response = f.session->Receive(1);
+      ASSERT_FALSE(response) << cut;
+      EXPECT_EQ(response.error().Text(), "unable to read LDAP response packet: unexpected EOF") << cut;
+      EXPECT_TRUE(f.session->closed());
+      EXPECT_TRUE(f.script.closed);
+      // The waiting caller keeps its error; a new request is refused.
+      EXPECT_EQ(f.session->Receive(1).error().Text(), "unable to read LDAP response packet: unexpected EOF");
+      auto refused = f.session->Send(f.session->TakeMessageId(), "again");
+      ASSERT_FALSE(refused);
+      EXPECT_EQ(refused.error().Text(), "LDAP Result Code 200 \"Network Error\": ldap: connection closed");
+      EXPECT_EQ(f.script.written.size(), 1u) << "nothing is written to a closed session";
+    }
+  }
+}
+
+TEST(SessionFraming, StreamFaultsCloseTheSessionWithTheirText) {
+  struct Case {
+    std::string name;
+    std::deque<Step> steps;
+    std::string error;
+    Lines notices;
+  };
+  const Case cases[] = {
+      {"undecodable BER", {Data(Bytes("30 FF"))}, "unable to read LDAP response packet: invalid length byte 0xff", {}},
+      {"a decode error before the end arrives",
+       {Data(Bytes("30 40 02 01 01 04 FF")), End()},
+       "unable to read LDAP response packet: invalid length byte 0xff",
+       {}},
+      {"a failed read",
+       {Data(kEntry.substr(0, 7)), Step{Step::kFail, "Connection reset by peer", 1}},
+       "unable to read LDAP response packet: Connection reset by peer",
+       {}},
+      {"a message without an integer ID",
+       {Data(Bytes("30 03 04 01 'A'"))},
+       "LDAP Result Code 200 \"Network Error\": ldap: response channel closed",
+       {"fault ldap: received a message whose first element is not an integer message ID; closing"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.steps);
+    f.Request();
+    auto response = f.session->Receive(1);
+    ASSERT_FALSE(response) << c.name;
+    EXPECT_EQ(response.error().Text(), c.error) << c.name;
+    EXPECT_EQ(f.reporter.notices, c.notices) << c.name;
+    EXPECT_TRUE(f.session->closed()) << c.name;
+  }
+}
+
+TEST(SessionFraming, EmptyMessagesAreSkippedAndOtherIdsReported) {
+  // Before the request goes out, what has already arrived is reported; while
+  // the answer is awaited, a message for another request is reported too.
+  Fixture f({Data(kUnsolicited, 0), Data(Bytes("30 00") + Bytes("30 05 02 01 07 78 00") + kDone)});
+  EXPECT_EQ(f.Request(), 1);
+  EXPECT_EQ(f.reporter.notices, kUnsolicitedNotice) << "reported before the request was written";
+  auto done = f.session->Receive(1);
+  ASSERT_TRUE(done) << done.error().Text();
+  EXPECT_EQ(f.reporter.notices.size(), kUnsolicitedNotice.size() + 4);
+  EXPECT_EQ(f.reporter.notices[kUnsolicitedNotice.size()], "unexpected 7 false");
+  f.session->Finish(1);
+  EXPECT_EQ(f.Request(), 2) << "message IDs count on";
+}
+
+TEST(SessionFraming, AFailedWriteIsNoOutstandingRequest) {
+  Fixture f({});
+  f.script.writeFailure = "Broken pipe";
+  auto sent = f.session->Send(f.session->TakeMessageId(), "request");
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error().Text(), "unable to send request: Broken pipe");
+  EXPECT_FALSE(f.session->closed());
+}
+
+TEST(SessionFraming, StartTlsHandsTheBytesAfterItsResponseToTls) {
+  // The ExtendedResponse to StartTLS and, in the same read, the first bytes
+  // of the server's TLS handshake.
+  const std::string tlsBytes = Bytes("16 03 03 00 7A 02");
+  Fixture f({Data(Bytes("30 0C 02 01 01 78 07 0A 01 00 04 00 04 00") + tlsBytes)});
+  auto secured = f.session->StartTls();
+  ASSERT_TRUE(secured) << secured.error().Text();
+  EXPECT_EQ(f.script.written, Lines{Bytes("30 1D 02 01 01 77 18 80 16 '1.3.6.1.4.1.1466.20037'")});
+  EXPECT_EQ(f.script.tlsHost, "ldap.keldor.example");
+  EXPECT_EQ(test_bytes::Hex(f.script.tlsReceived), test_bytes::Hex(tlsBytes));
+}
+
+}  // namespace
+}  // namespace tessarow::ldapclient
