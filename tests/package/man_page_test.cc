@@ -57,7 +57,7 @@ TEST(ManPage, HasEverySectionWithTheVersionAndBuildValues) {
   }
   // The footer: version and release date.
   EXPECT_NE(text.find("tessarow " TESSAROW_VERSION " "), std::string::npos);
-  for (const char* value : {tessarow::build::kSearchBase, tessarow::build::kUpnSuffix, tessarow::build::kDefaultServer}) {
+  for (const char* value : {tessarow::base::kSearchBase, tessarow::base::kUpnSuffix, tessarow::base::kDefaultServer}) {
     EXPECT_NE(text.find(value), std::string::npos) << value;
   }
   for (const char* name : {"LDAPUSER", "LDAPPASS", "LDAPSERV", "SSL_CERT_FILE", "SSL_CERT_DIR", "HOME",
