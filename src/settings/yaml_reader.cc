@@ -1,14 +1,16 @@
-// YAML settings files: yaml-cpp's event parser feeds a ValueBuilder, and the
-// plain scalars are typed by the YAML 1.1 rules of yaml_scalar.
+// YAML settings files: libyaml's event parser (a YAML 1.1 parser) feeds a
+// ValueBuilder, and the plain scalars are typed by the YAML 1.1 rules of
+// yaml_scalar. Its C event API keeps iostreams out of the binary, whose
+// static set-up would otherwise run on every start, TAB presses included.
 
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/exceptions.h>
-#include <yaml-cpp/parser.h>
+#include <yaml.h>
 
-#include <algorithm>
-#include <sstream>
+#include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "settings/reader.h"
 #include "settings/value_builder.h"
@@ -24,86 +26,74 @@ struct Refused : std::runtime_error {
 
 constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
 
-// yaml-cpp takes a quoted scalar that is never closed as running to the end
-// of the input. A comment line appended to the input is neutral in a valid
-// document but becomes part of such a scalar, which reveals the error. The
-// marker gets more trailing x's than the file ever has after it, so that no
-// value of the file can be mistaken for it.
-constexpr std::string_view kEndMarker = "#tessarow-end-of-input-5f1c9a";
-
-std::string EndMarkerFor(std::string_view bytes) {
-  size_t longestRun = 0;
-  for (size_t at = bytes.find(kEndMarker); at != std::string_view::npos; at = bytes.find(kEndMarker, at + 1)) {
-    size_t end = at + kEndMarker.size();
-    size_t run = bytes.find_first_not_of('x', end);
-    longestRun = std::max(longestRun, (run == std::string_view::npos ? bytes.size() : run) - end);
-  }
-  return std::string(kEndMarker) + std::string(longestRun + 1, 'x');
+std::string_view Chars(const yaml_char_t* text) {
+  return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
 }
 
-// A scalar's value by its tag: "?" is a plain scalar, "!" a quoted or block
-// one; the core tags for booleans, integers, floats and null are typed like
-// a plain scalar, any other explicit tag leaves text.
-Value TypedScalar(const std::string& tag, const std::string& text) {
-  if (tag == "?") return ResolvePlainScalar(text);
-  if (tag.starts_with(kCoreTagPrefix)) {
-    std::string_view name = std::string_view(tag).substr(kCoreTagPrefix.size());
-    if (name == "null" || name == "bool" || name == "int" || name == "float") return ResolvePlainScalar(text);
+// A scalar as the parser reports it: plain and untagged, or else with its
+// tag (empty when a quoted or block scalar has none).
+struct Scalar {
+  bool plain = false;
+  std::string_view tag;
+  std::string_view text;
+};
+
+// A scalar's value by its tag: a plain untagged scalar is typed by its text;
+// the core tags for booleans, integers, floats and null are typed the same
+// way; any other scalar is text.
+Value TypedScalar(const Scalar& scalar) {
+  if (scalar.plain) return ResolvePlainScalar(scalar.text);
+  if (scalar.tag.starts_with(kCoreTagPrefix)) {
+    std::string_view name = scalar.tag.substr(kCoreTagPrefix.size());
+    if (name == "null" || name == "bool" || name == "int" || name == "float") return ResolvePlainScalar(scalar.text);
   }
-  return Value::Text(text);
+  return Value::Text(std::string(scalar.text));
 }
 
 // Builds the document's value from parser events, resolving anchors and
 // aliases and the "<<" merge key, within a budget of values so that nested
 // aliases cannot blow up a small file.
-class Handler : public YAML::EventHandler {
+class Handler {
  public:
-  Handler(size_t budget, std::string endMarker) : budget_(budget), endMarker_(std::move(endMarker)) {}
+  explicit Handler(size_t budget) : budget_(budget) {}
 
   ValueBuilder& builder() { return builder_; }
 
-  void OnDocumentStart(const YAML::Mark&) override {}
-  void OnDocumentEnd() override {}
-
-  void OnNull(const YAML::Mark&, YAML::anchor_t anchor) override {
-    if (AtKey()) return TakeKey("", false);
-    Finish(Value::Null(), anchor, Count(1));
+  void OnScalar(const Scalar& scalar, std::string_view anchor) {
+    // A null written plainly (nothing, "~" or a null word) as a key is the
+    // empty key.
+    bool null = scalar.plain && ResolvePlainScalar(scalar.text).kind == Kind::kNull;
+    if (AtKey()) {
+      if (null) return TakeKey("", false);
+      if (!anchor.empty()) anchors_[std::string(anchor)] = {TypedScalar(scalar), 1};
+      Count(1);
+      return TakeKey(std::string(scalar.text), scalar.plain && scalar.text == "<<");
+    }
+    Finish(TypedScalar(scalar), anchor, Count(1));
   }
 
-  void OnAlias(const YAML::Mark&, YAML::anchor_t anchor) override {
-    auto it = anchors_.find(anchor);
+  void OnAlias(std::string_view anchor) {
+    auto it = anchors_.find(std::string(anchor));
     if (it == anchors_.end()) throw Refused("alias to an unfinished node");
     if (AtKey()) {
       const Value& key = it->second.value;
       if (key.kind == Kind::kList || key.kind == Kind::kMapping) throw Refused("complex key");
       return TakeKey(ValueText(key), false);
     }
-    Finish(it->second.value, 0, Count(it->second.size));
+    Finish(it->second.value, {}, Count(it->second.size));
   }
 
-  void OnScalar(const YAML::Mark&, const std::string& tag, YAML::anchor_t anchor,
-                const std::string& text) override {
-    if (tag != "?" && text.find(endMarker_) != std::string::npos) throw Refused("unterminated quoted scalar");
-    if (AtKey()) {
-      if (anchor) anchors_[anchor] = {TypedScalar(tag, text), 1};
-      Count(1);
-      return TakeKey(text, tag == "?" && text == "<<");
-    }
-    Finish(TypedScalar(tag, text), anchor, Count(1));
-  }
-
-  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t anchor,
-                       YAML::EmitterStyle::value) override {
+  void OnSequenceStart(std::string_view anchor) {
     if (AtKey()) throw Refused("complex key");
     Open(anchor, builder_.OpenList());
   }
-  void OnSequenceEnd() override { Close(); }
 
-  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t anchor, YAML::EmitterStyle::value) override {
+  void OnMappingStart(std::string_view anchor) {
     if (AtKey()) throw Refused("complex key");
     Open(anchor, builder_.OpenMapping());
   }
-  void OnMapEnd() override { Close(); }
+
+  void OnEnd() { Close(); }
 
  private:
   // A finished anchored value and how many values it stands for.
@@ -113,7 +103,7 @@ class Handler : public YAML::EventHandler {
   };
   // What an open list or mapping needs beyond the builder's frame.
   struct OpenNode {
-    YAML::anchor_t anchor = 0;
+    std::string anchor;
     size_t firstCount = 0;  // values counted before it opened
     bool mergeKeyPending = false;
     std::vector<Value> merges;  // "<<" sources, in the order written
@@ -132,9 +122,12 @@ class Handler : public YAML::EventHandler {
     return values;
   }
 
-  void Open(YAML::anchor_t anchor, bool opened) {
+  void Open(std::string_view anchor, bool opened) {
     if (!opened) throw Refused("nested too deeply");
-    open_.push_back({anchor, count_, false, {}});
+    // An alias inside the node to its own anchor would make it contain
+    // itself: until the node is finished, its anchor names nothing.
+    if (!anchor.empty()) anchors_.erase(std::string(anchor));
+    open_.push_back({std::string(anchor), count_, false, {}});
     Count(1);
   }
 
@@ -151,8 +144,8 @@ class Handler : public YAML::EventHandler {
   }
 
   // Places a finished value; `size` is how many values it stands for.
-  void Finish(Value value, YAML::anchor_t anchor, size_t size) {
-    if (anchor) anchors_[anchor] = {value, size};
+  void Finish(Value value, std::string_view anchor, size_t size) {
+    if (!anchor.empty()) anchors_[std::string(anchor)] = {value, size};
     if (!open_.empty() && open_.back().mergeKeyPending) {
       OpenNode& node = open_.back();
       node.mergeKeyPending = false;
@@ -169,33 +162,90 @@ class Handler : public YAML::EventHandler {
 
   ValueBuilder builder_;
   std::vector<OpenNode> open_;
-  std::unordered_map<YAML::anchor_t, Anchored> anchors_;
+  std::unordered_map<std::string, Anchored> anchors_;
   size_t count_ = 0;
   size_t budget_;
-  std::string endMarker_;
+};
+
+// The parser and its current event, released whatever way the parse ends.
+class Parser {
+ public:
+  explicit Parser(std::string_view bytes) {
+    if (yaml_parser_initialize(&parser_) == 0) throw std::bad_alloc();
+    yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+  ~Parser() {
+    if (haveEvent_) yaml_event_delete(&event_);
+    yaml_parser_delete(&parser_);
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  // The next event, or a refusal that says why there is none.
+  const yaml_event_t& Next() {
+    if (haveEvent_) yaml_event_delete(&event_);
+    haveEvent_ = yaml_parser_parse(&parser_, &event_) != 0;
+    if (!haveEvent_) throw Refused(Problem());
+    return event_;
+  }
+
+ private:
+  std::string Problem() const {
+    std::string_view problem = parser_.problem != nullptr ? parser_.problem : "syntax error";
+    std::string_view context = parser_.context != nullptr ? parser_.context : "";
+    if (problem == "found unexpected end of stream" && context == "while scanning a quoted scalar") {
+      return "unterminated quoted scalar";
+    }
+    return context.empty() ? std::string(problem) : std::string(context) + ": " + std::string(problem);
+  }
+
+  yaml_parser_t parser_{};
+  yaml_event_t event_{};
+  bool haveEvent_ = false;
 };
 
 }  // namespace
 
 ReadResult ReadYaml(std::string_view bytes) {
   try {
-    std::string text(bytes);
-    std::string endMarker = EndMarkerFor(bytes);
-    // UTF-16 and UTF-32 files (a byte-order mark or NUL bytes up front) go
-    // unmarked: ASCII bytes appended to them would be garbage.
+    // A last line without a line end is read as if it had one, as it always
+    // has been here: a block scalar on it ends in a line end either way.
+    // (UTF-16 input, a byte-order mark or a NUL byte up front, is left alone:
+    // an ASCII byte appended to it would be garbage.)
+    const size_t size = bytes.size();
+    std::string text;
     bool asciiCompatible = !(bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff") ||
                              (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')));
-    if (asciiCompatible) {
-      if (!text.empty() && text.back() != '\n') text.push_back('\n');
-      text.append(endMarker);
-      text.push_back('\n');
+    if (asciiCompatible && !bytes.empty() && bytes.back() != '\n') {
+      text.reserve(bytes.size() + 1);
+      text.append(bytes).push_back('\n');
+      bytes = text;
     }
-    std::istringstream stream{std::move(text)};
-    YAML::Parser parser(stream);
+    Parser parser(bytes);
     // Without aliases a document holds fewer values than bytes; the slack
     // allows modest alias use while refusing exponential expansion.
-    Handler handler(bytes.size() + 4096, endMarker);
-    if (!parser.HandleNextDocument(handler)) return Mapping{};
+    Handler handler(size + 4096);
+    // Only the first document is read, and only up to the end of its top
+    // node: what follows that node is not looked at.
+    while (!handler.builder().done()) {
+      const yaml_event_t& event = parser.Next();
+      switch (event.type) {
+        case YAML_STREAM_END_EVENT: return Mapping{};  // no document at all
+        case YAML_SCALAR_EVENT: {
+          const auto& scalar = event.data.scalar;
+          handler.OnScalar({scalar.tag == nullptr && scalar.style == YAML_PLAIN_SCALAR_STYLE, Chars(scalar.tag),
+                            std::string_view(reinterpret_cast<const char*>(scalar.value), scalar.length)},
+                           Chars(scalar.anchor));
+          break;
+        }
+        case YAML_ALIAS_EVENT: handler.OnAlias(Chars(event.data.alias.anchor)); break;
+        case YAML_SEQUENCE_START_EVENT: handler.OnSequenceStart(Chars(event.data.sequence_start.anchor)); break;
+        case YAML_MAPPING_START_EVENT: handler.OnMappingStart(Chars(event.data.mapping_start.anchor)); break;
+        case YAML_SEQUENCE_END_EVENT:
+        case YAML_MAPPING_END_EVENT: handler.OnEnd(); break;
+        default: break;
+      }
+    }
     std::optional<Value>& root = handler.builder().result();
     if (!root || root->kind == Kind::kNull) return Mapping{};
     if (root->kind != Kind::kMapping) return std::unexpected(ReadError{"top level is not a mapping"});

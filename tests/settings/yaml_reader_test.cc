@@ -143,8 +143,8 @@ TEST(YamlReader, RefusedDocuments) {
   for (const std::string& text : cases) EXPECT_FALSE(ReadYaml(text).has_value()) << text.substr(0, 80);
 }
 
-// The reader appends a comment line to catch a quoted scalar that is never
-// closed; a value that holds that comment's text is still an ordinary value.
+// A quoted scalar that is never closed is refused, wherever it stands; a
+// value that holds text looking like a comment is still an ordinary value.
 TEST(YamlReader, ValueHoldingTheEndOfInputCommentReadsBack) {
   const std::string marker = "#tessarow-end-of-input-5f1c9a";
   for (const std::string& value : {marker, "x" + marker + "xxx", marker + marker + "x"}) {
