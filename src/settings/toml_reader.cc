@@ -6,6 +6,10 @@
 // just before it reports the syntax error; in a debug build that would abort
 // the process, so its assertions stay off whatever the build type.
 #define TOML_ASSERT(expr) static_cast<void>(0)
+// Only the parser is used: the formatters (TOML, JSON and YAML writers) would
+// be compiled into the binary for nothing, and with them its only use of
+// libm, a library that every start, TAB presses included, would load.
+#define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
 #include <sstream>
@@ -46,9 +50,9 @@ Value Convert(const toml::node& node) {
     case toml::node_type::integer: return Value::Int(node.as_integer()->get());
     case toml::node_type::floating_point: return Value::Float(node.as_floating_point()->get());
     case toml::node_type::boolean: return Value::Bool(node.as_boolean()->get());
-    case toml::node_type::date: return AsText(*node.as_date());
-    case toml::node_type::time: return AsText(*node.as_time());
-    case toml::node_type::date_time: return AsText(*node.as_date_time());
+    case toml::node_type::date: return AsText(node.as_date()->get());
+    case toml::node_type::time: return AsText(node.as_time()->get());
+    case toml::node_type::date_time: return AsText(node.as_date_time()->get());
     case toml::node_type::none: break;
   }
   return Value::Null();
