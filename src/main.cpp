@@ -1,3 +1,4 @@
+#include "base/exit.h"
 #include "base/no_core_dumps.h"
 #include "cmd/commands.h"
 
@@ -6,5 +7,5 @@ int main(int argc, char** argv) {
   // file or the terminal: no core file of it, whichever command runs.
   tessarow::base::DisableCoreDumps();
   tessarow::cmd::Execute(argc, argv);
-  return 0;
+  tessarow::base::ExitProcess(0);
 }

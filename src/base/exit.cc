@@ -1,19 +1,33 @@
 #include "base/exit.h"
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <ctime>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "base/output.h"
 
 namespace tessarow::base {
+
+void ExitProcess(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak check of a sanitizer build runs from the exit handlers that
+  // _exit skips.
+  __lsan_do_leak_check();
+#endif
+  _exit(status);
+}
 
 void ExitWithErrorReport(std::string_view text) {
   std::string line = "Error: ";
   line.append(text);
   line.push_back('\n');
   WriteErr(line);
-  std::exit(1);
+  ExitProcess(1);
 }
 
 void LogLine(std::string_view text) {
@@ -30,7 +44,7 @@ void LogLine(std::string_view text) {
 
 void Fatal(std::string_view text) {
   LogLine(text);
-  std::exit(1);
+  ExitProcess(1);
 }
 
 }  // namespace tessarow::base

@@ -1,10 +1,19 @@
-// The two ways the process ends with exit status 1, and the time-stamped log
-// line that the second one shares with non-fatal notices.
+// How the process ends: the one exit every path takes, the two ways it ends
+// with exit status 1, and the time-stamped log line that the second one
+// shares with non-fatal notices.
 #pragma once
 
 #include <string_view>
 
 namespace tessarow::base {
+
+// Ends the process with `status` at once. Everything the program writes has
+// reached its file descriptor by then: there are no stdio or iostream
+// buffers to flush, and the destructors of static objects only free memory,
+// so they are skipped, and with them the C library's exit handlers (about
+// 13 k instructions of a 230 k TAB press). Anything that ever holds output
+// back must be flushed here, before the exit.
+[[noreturn]] void ExitProcess(int status);
 
 // The command line's error report: "Error: <text>\n" on standard error, then
 // exit status 1.
