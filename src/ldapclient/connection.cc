@@ -11,6 +11,7 @@
 
 #include "ldapclient/address.h"
 #include "ldapclient/openssl_library.h"
+#include "ldapclient/trust_store.h"
 
 namespace tessarow::ldapclient {
 
@@ -263,7 +264,7 @@ std::expected<void, Error> Connection::StartTls(const std::string& host, std::st
   tls->ctx = openssl.SSL_CTX_new(openssl.TLS_client_method());
   if (tls->ctx == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create TLS context")));
   // SSL_CERT_FILE and SSL_CERT_DIR are honoured here.
-  openssl.SSL_CTX_set_default_verify_paths(tls->ctx);
+  if (auto trusted = UseDefaultTrustStore(openssl, tls->ctx); !trusted) return std::unexpected(trusted.error());
   openssl.SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
   tls->ssl = openssl.SSL_new(tls->ctx);
   if (tls->ssl == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create TLS session")));

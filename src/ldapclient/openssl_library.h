@@ -23,7 +23,7 @@ struct OpensslLibrary {
   X(TLS_client_method)                                                                                    \
   X(SSL_CTX_new)                                                                                          \
   X(SSL_CTX_free)                                                                                         \
-  X(SSL_CTX_set_default_verify_paths)                                                                     \
+  X(SSL_CTX_get_cert_store)                                                                               \
   X(SSL_CTX_set_verify)                                                                                   \
   X(SSL_new)                                                                                              \
   X(SSL_free)                                                                                             \
@@ -39,6 +39,27 @@ struct OpensslLibrary {
   X(SSL_pending)                                                                                          \
   X(SSL_write)                                                                                            \
   X(X509_VERIFY_PARAM_set1_ip_asc)                                                                        \
+  X(X509_get_default_cert_file)                                                                           \
+  X(X509_get_default_cert_file_env)                                                                       \
+  X(X509_STORE_add_lookup)                                                                                \
+  X(X509_STORE_add_cert)                                                                                  \
+  X(X509_LOOKUP_hash_dir)                                                                                 \
+  X(X509_LOOKUP_store)                                                                                    \
+  X(X509_LOOKUP_ctrl)                                                                                     \
+  X(X509_LOOKUP_meth_new)                                                                                 \
+  X(X509_LOOKUP_meth_set_get_by_subject)                                                                  \
+  X(X509_LOOKUP_meth_set_free)                                                                            \
+  X(X509_LOOKUP_set_method_data)                                                                          \
+  X(X509_LOOKUP_get_method_data)                                                                          \
+  X(X509_LOOKUP_get_store)                                                                                \
+  X(X509_OBJECT_set1_X509)                                                                                \
+  X(X509_free)                                                                                            \
+  X(d2i_X509)                                                                                             \
+  X(d2i_X509_AUX)                                                                                         \
+  X(d2i_X509_NAME)                                                                                        \
+  X(X509_NAME_free)                                                                                       \
+  X(X509_NAME_cmp)                                                                                        \
+  X(X509_NAME_get0_der)                                                                                   \
   X(X509_verify_cert_error_string)                                                                        \
   X(ERR_get_error)                                                                                        \
   X(ERR_clear_error)                                                                                      \

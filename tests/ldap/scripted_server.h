@@ -42,6 +42,7 @@ struct TlsFiles {
   std::string serverKey;
   std::string emptyDir;    // for SSL_CERT_DIR, so only `ca` or `otherCa` is trusted
   std::string expiredCert;  // the server's names and key, signed by `ca`, expired in 2020
+  std::string dir;          // where make-test-ca wrote these and the rest of its files
 };
 
 // Key generation is slow and every test runs in a process of its own, so the
@@ -54,7 +55,7 @@ inline TlsFiles MakeCa(const std::string& label, const std::vector<std::string>&
   if (lock < 0 || flock(lock, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + lockPath);
   struct stat made {};
   bool fresh = stat((dir + "/other-ca.pem").c_str(), &made) == 0 && time(nullptr) - made.st_mtime < 24 * 3600 &&
-               access((dir + "/expired.pem").c_str(), R_OK) == 0;
+               access((dir + "/fillers.pem").c_str(), R_OK) == 0;
   if (!fresh) {
     std::vector<std::string> argv = {"bash", std::string(TESSAROW_SOURCE_DIR) + "/tests/fixtures/tls/make-test-ca",
                                      dir};
@@ -69,7 +70,7 @@ inline TlsFiles MakeCa(const std::string& label, const std::vector<std::string>&
   mkdir(empty.c_str(), 0700);
   close(lock);
   return TlsFiles{dir + "/ca.pem",        dir + "/other-ca.pem", dir + "/server.pem", dir + "/server-key.pem", empty,
-                  dir + "/expired.pem"};
+                  dir + "/expired.pem", dir};
 }
 
 // For localhost, 127.0.0.1 and ::1.
