@@ -1,7 +1,8 @@
 #include "settings/value.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tessarow::settings {
 
@@ -85,34 +86,91 @@ std::string ValueText(const Value& value) {
   return {};
 }
 
+namespace {
+
+// A finite, non-negative number as its decimal digits and exponent: the
+// value is d.ddd times ten to the power of `exponent`.
+struct Scientific {
+  std::string digits;
+  int exponent = 0;
+};
+
+// `number` written with `precision` significant digits, rounded to nearest.
+Scientific Rounded(double number, int precision) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*e", precision - 1, number);
+  Scientific out;
+  const char* c = text;
+  for (; *c != 'e'; ++c)
+    if (*c != '.') out.digits.push_back(*c);
+  out.exponent = std::atoi(c + 1);
+  return out;
+}
+
+double Read(const Scientific& decimal) {
+  std::string text = decimal.digits + "e" + std::to_string(decimal.exponent - static_cast<int>(decimal.digits.size()) + 1);
+  return std::strtod(text.c_str(), nullptr);
+}
+
+// The decimal of as many digits one unit in the last place above (`up`) or
+// below the given one.
+Scientific Step(Scientific decimal, bool up) {
+  std::string& digits = decimal.digits;
+  size_t i = digits.size();
+  while (i > 0) {
+    --i;
+    if (up ? digits[i] != '9' : digits[i] != '0') {
+      digits[i] = static_cast<char>(digits[i] + (up ? 1 : -1));
+      break;
+    }
+    digits[i] = up ? '0' : '9';
+  }
+  if (up && digits.front() == '0') {  // 9.99 became 0.00: it is 1.00 of the next power
+    digits.front() = '1';
+    ++decimal.exponent;
+  } else if (!up && digits.front() == '0') {  // 1.00 became 0.99: it is 9.99 of the power below
+    digits.front() = '9';
+    --decimal.exponent;
+  }
+  return decimal;
+}
+
+// The fewest significant digits that read back as `number` and, of those,
+// the nearest to it: what std::to_chars gives, which is not used because
+// its object file names fegetround and so makes every start of the program
+// load libm (about 25 k instructions of a 220 k TAB press).
+Scientific Shortest(double number) {
+  for (int precision = 1;; ++precision) {
+    Scientific nearest = Rounded(number, precision);
+    double read = Read(nearest);
+    if (read == number || precision == 17) return nearest;
+    // Next to a power of two the neighbouring doubles lie twice as close on
+    // one side as on the other, so the nearest decimal of these many digits
+    // may read back as another number while the nearest on the other side
+    // of `number` reads back as it.
+    Scientific other = Step(nearest, read < number);
+    if (Read(other) == number) return other;
+  }
+}
+
+}  // namespace
+
 std::string FormatFloat(double number) {
   if (std::isnan(number)) return "NaN";
   if (std::isinf(number)) return number > 0 ? "+Inf" : "-Inf";
-  // The shortest digits come from the scientific form ("d.ddde+XX"); they are
-  // then laid out without an exponent. The fixed form of to_chars would not
-  // do: for a large number it prints every digit of the exact binary value
-  // (18446744073709551616 rather than 18446744073709552000).
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
-  if (ec != std::errc()) return {};
-  std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
-  size_t e = scientific.find('e');
-  std::string_view mantissa = scientific.substr(0, e);
-  int exponent = 0;
-  std::string_view exponentText = scientific.substr(e + 1);
-  if (exponentText.front() == '+') exponentText.remove_prefix(1);
-  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-
   std::string text;
-  if (mantissa.front() == '-') {
+  if (std::signbit(number)) {
     text.push_back('-');
-    mantissa.remove_prefix(1);
+    number = -number;
   }
-  std::string digits;
-  for (char c : mantissa)
-    if (c != '.') digits.push_back(c);
+  // The shortest digits, then laid out without an exponent. A fixed layout
+  // of all the digits would not do: for a large number it prints every digit
+  // of the exact binary value (18446744073709551616 rather than
+  // 18446744073709552000).
+  Scientific scientific = Shortest(number);
+  const std::string& digits = scientific.digits;
   // The value is 0.<digits> times ten to the power of `point`.
-  const int point = exponent + 1;
+  const int point = scientific.exponent + 1;
   const int count = static_cast<int>(digits.size());
   if (point <= 0) {
     text += "0.";

@@ -30,6 +30,9 @@ TEST(FormatFloat, ShortestRoundTripWithoutExponent) {
       {5e-324, "0." + std::string(323, '0') + "5"},
       {123456789.125, "123456789.125"},
       {0.30000000000000004, "0.30000000000000004"},
+      // A power of two: the nearest decimal of 16 digits (...044) reads back
+      // as another number, the next one up as this one.
+      {0x1p-1017, "0." + std::string(306, '0') + "7120236347223045"},
       {0.0, "0"},
       {-0.0, "-0"},
       {std::numeric_limits<double>::infinity(), "+Inf"},
