@@ -13,6 +13,7 @@ void ExitWithErrorReport(std::string_view text) {
   line.append(text);
   line.push_back('\n');
   WriteErr(line);
+  FlushOutput();  // nothing may be left pending when the process ends
   std::exit(1);
 }
 
@@ -30,6 +31,7 @@ void LogLine(std::string_view text) {
 
 void Fatal(std::string_view text) {
   LogLine(text);
+  FlushOutput();  // nothing may be left pending when the process ends
   std::exit(1);
 }
 

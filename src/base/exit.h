@@ -1,5 +1,6 @@
 // The two ways the process ends with exit status 1, and the time-stamped log
-// line that the second one shares with non-fatal notices.
+// line that the second one shares with non-fatal notices. Each writes the
+// report lines still held back (base/output.h) before its own line.
 #pragma once
 
 #include <string_view>
