@@ -1,28 +1,15 @@
 // The filter compiler on any text, and the escaping of assertion values: an
 // escaped value must compile and come back out of the BER unchanged (unless
-// it is not UTF-8 or holds U+FFFD, which no filter may hold).
+// it is not UTF-8 or holds U+FFFD, which no filter may hold). A look-up by DN
+// built without text must give what compiling its text gives, bytes or error.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "base/utf8.h"
 #include "fuzz/fuzz_input.h"
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/filter.h"
-
-namespace {
-
-bool IsFilterText(std::string_view text) {
-  while (!text.empty()) {
-    tessarow::base::Rune rune = tessarow::base::DecodeRune(text);
-    if (!rune.valid || rune.value == 0xFFFD) return false;
-    text.remove_prefix(rune.width);
-  }
-  return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessarow::ldapclient;
@@ -32,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ber::Element filter;
     auto used = ber::DecodeElement(out, filter);
     if (!used || *used != out.size()) fuzzing::Broken("a compiled filter is not one whole BER element");
+  }
+
+  std::string direct, viaText;
+  auto built = SearchFilter::EntryByDn("user", text).AppendBer(direct);
+  auto fromText = CompileFilter(EntryByDnText("user", text), viaText);
+  if (built.has_value() != fromText.has_value()) fuzzing::Broken("a look-up by DN and its text disagree on failing");
+  if (built ? direct != viaText : built.error().Text() != fromText.error().Text()) {
+    fuzzing::Broken("a look-up by DN differs from its compiled text");
   }
 
   if (!IsFilterText(text)) return 0;

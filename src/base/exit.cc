@@ -14,6 +14,7 @@
 namespace tessarow::base {
 
 void ExitProcess(int status) {
+  FlushOutput();  // the report lines still held back
 #if defined(__SANITIZE_ADDRESS__)
   // The leak check of a sanitizer build runs from the exit handlers that
   // _exit skips.

@@ -1,7 +1,6 @@
 #include "cli/write.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -16,7 +15,7 @@ std::expected<void, Error> WriteStdout(std::string_view text) {
   // affected by letting the write fail rather than the signal end the process.
   IgnoreBrokenPipe();
   std::string reason;
-  if (base::WriteAll(STDOUT_FILENO, text, &reason)) return {};
+  if (base::WriteOut(text, &reason)) return {};
   return std::unexpected(Error{"write /dev/stdout: " + reason});
 }
 

@@ -19,6 +19,9 @@ class WrittenNotices final : public ldap::Notices {
   void Fault(std::string_view description) override { base::LogLine(description); }
 
   void EmptyInput() override { base::PrintLine("Empty input"); }
+
+  // Report lines are held back only while nothing waits; see base/output.h.
+  void BeforeBlocking() override { base::FlushOutput(); }
 };
 
 }  // namespace

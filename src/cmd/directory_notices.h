@@ -13,7 +13,8 @@ namespace tessarow::cmd {
 // unexpected message as the time-stamped "Received unexpected message %d,
 // %v" line on standard error and the listing of its elements on standard
 // output; a fault as its time-stamped line; empty input as "Empty input" on
-// standard output. Lives until the process ends, as the sessions do.
+// standard output. Before a session waits on the network, the report lines
+// held back are written. Lives until the process ends, as the sessions do.
 ldap::Notices& TerminalNotices();
 
 // Ends the process through the fatal-error facility when `report` failed.

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/output.h"
+
 namespace tessarow::cmd {
 
 std::string LineReader::ReadLine() {
@@ -23,6 +25,7 @@ std::string LineReader::ReadLine() {
       line.append(begin, available);
       start_ = end_ = 0;
     }
+    base::FlushOutput();  // what was printed is out before the wait for input
     ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return line;

@@ -127,6 +127,7 @@ int ReadLine(int fd, StopSignals& stops, PasswordRead& read) {
   for (;;) {
     if (int sig = stops.Take()) return sig;
     char byte;
+    base::FlushOutput();  // what was printed is out before the wait for input
     ssize_t got = ::read(fd, &byte, 1);
     if (got < 0) {
       if (errno == EINTR) continue;

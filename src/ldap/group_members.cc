@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "ldapclient/filter.h"
+
 namespace tessarow::ldap {
 
 namespace {
@@ -80,8 +82,7 @@ std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn
   std::optional<uint64_t> next = first.Next(0);
   if (!next) return ranged;
 
-  std::string filter = "(&(objectClass=" + std::string(attribute.objectClass) +
-                       ")(distinguishedName=" + EscapeFilterValue(dn) + "))";
+  const std::string filter = ldapclient::EntryByDnText(attribute.objectClass, dn);
   while (next) {
     const std::string wanted[] = {RangePrefix(attribute.name) + std::to_string(*next) + "-*"};
     auto found = LdapFindMap(filter, wanted, session);

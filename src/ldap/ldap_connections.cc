@@ -9,9 +9,24 @@ namespace tessarow::ldap {
 namespace {
 
 // A paged search under the search base.
-std::expected<void, DirectoryError> Search(std::string_view filter, std::span<const std::string> attributes,
-                                           Session& session, const ldapclient::EntryCallback& onEntry) {
+std::expected<void, DirectoryError> Search(const ldapclient::SearchFilter& filter,
+                                           std::span<const std::string> attributes, Session& session,
+                                           const ldapclient::EntryCallback& onEntry) {
   return ldapclient::PagedSearch(session.client(), base::kSearchBase, filter, attributes, onEntry);
+}
+
+// LdapFind past its test of the inputs.
+std::expected<std::vector<std::string>, DirectoryError> FindValues(const ldapclient::SearchFilter& filter,
+                                                                   std::span<const std::string> attributes,
+                                                                   Session& session) {
+  std::vector<std::string> values;
+  auto searched = Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) {
+    for (const ldapclient::AttributeView& attribute : entry.attributes) {
+      values.insert(values.end(), attribute.values.begin(), attribute.values.end());
+    }
+  });
+  if (!searched) return std::unexpected(std::move(searched.error()));
+  return values;
 }
 
 }  // namespace
@@ -36,14 +51,7 @@ std::expected<std::vector<std::string>, DirectoryError> LdapFind(std::string_vie
     session.notices().EmptyInput();
     return std::vector<std::string>();
   }
-  std::vector<std::string> values;
-  auto searched = Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) {
-    for (const ldapclient::AttributeView& attribute : entry.attributes) {
-      values.insert(values.end(), attribute.values.begin(), attribute.values.end());
-    }
-  });
-  if (!searched) return std::unexpected(std::move(searched.error()));
-  return values;
+  return FindValues(filter, attributes, session);
 }
 
 std::expected<LdapMap, DirectoryError> LdapFindMap(std::string_view filter, std::span<const std::string> attributes,
@@ -64,8 +72,14 @@ std::expected<std::string, DirectoryError> LdapLookupUser(std::string_view email
 
 std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::string_view dn, Session& session,
                                                                        std::span<const std::string> attributes) {
-  std::string filter = "(&(objectClass=user)(distinguishedName=" + EscapeFilterValue(dn) + "))";
-  return LdapFind(filter, attributes, session);
+  // LdapFind with the text (&(objectClass=user)(distinguishedName=<dn>)),
+  // whose filter is built without the text: a membership report makes this
+  // look-up once per member.
+  if (attributes.empty()) {
+    session.notices().EmptyInput();
+    return std::vector<std::string>();
+  }
+  return FindValues(ldapclient::SearchFilter::EntryByDn("user", dn), attributes, session);
 }
 
 std::string EscapeFilterValue(std::string_view value) { return ldapclient::EscapeFilterValue(value); }

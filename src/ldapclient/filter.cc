@@ -32,6 +32,14 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 Error CompileError(std::string cause) { return Error::FilterCompile(std::move(cause)); }
 
+// An AttributeValueAssertion under `identifier` (equality, ordering, approximate).
+void AppendAssertion(std::string& out, uint8_t identifier, std::string_view attribute, std::string_view value) {
+  size_t mark = ber::BeginConstructed(out, identifier);
+  ber::AppendOctets(out, ber::kOctetString, attribute);
+  ber::AppendOctets(out, ber::kOctetString, value);
+  ber::EndConstructed(out, mark);
+}
+
 int HexValue(char32_t c) {
   if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
@@ -236,10 +244,7 @@ class FilterCompiler {
 
     if (cuts_.size() == 1) {
       if (!RoomFor(depth, start)) return false;
-      size_t mark = ber::BeginConstructed(out_, identifier);
-      ber::AppendOctets(out_, ber::kOctetString, attribute);
-      ber::AppendOctets(out_, ber::kOctetString, value_);
-      ber::EndConstructed(out_, mark);
+      AppendAssertion(out_, identifier, attribute, value_);
     } else if (text_.substr(valueStart, pos_ - valueStart) == "*") {
       ber::AppendOctets(out_, kPresent, attribute);
     } else {
@@ -308,6 +313,48 @@ class FilterCompiler {
 
 std::expected<void, Error> CompileFilter(std::string_view text, std::string& out) {
   return FilterCompiler(text, out).CompileAll();
+}
+
+bool IsFilterText(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    base::Rune rune = base::DecodeRune(text.substr(i));
+    if (!rune.valid || rune.value == kReplacementCharacter) return false;
+    i += rune.width;
+  }
+  return true;
+}
+
+std::string EntryByDnText(std::string_view objectClass, std::string_view dn) {
+  std::string text = "(&(objectClass=";
+  text += objectClass;
+  text += ")(distinguishedName=";
+  text += EscapeFilterValue(dn);
+  text += "))";
+  return text;
+}
+
+SearchFilter SearchFilter::EntryByDn(std::string_view objectClass, std::string_view dn) {
+  SearchFilter filter;
+  filter.objectClass_ = objectClass;
+  filter.dn_ = dn;
+  filter.byDn_ = true;
+  return filter;
+}
+
+std::expected<void, Error> SearchFilter::AppendBer(std::string& out) const {
+  if (!byDn_) return CompileFilter(text_, out);
+  // Such a DN fails as its text does, with the offset in the text: rare
+  // enough to take the long way.
+  if (!IsFilterText(dn_)) return CompileFilter(EntryByDnText(objectClass_, dn_), out);
+  size_t all = ber::BeginConstructed(out, kAnd);
+  AppendAssertion(out, kEquality, "objectClass", objectClass_);
+  AppendAssertion(out, kEquality, "distinguishedName", dn_);
+  ber::EndConstructed(out, all);
+  return {};
 }
 
 std::string EscapeFilterValue(std::string_view value) {

@@ -8,12 +8,12 @@
 
 namespace tessarow::ldapclient {
 
-std::expected<void, Error> PagedSearch(Session& session, std::string_view base, std::string_view filter,
+std::expected<void, Error> PagedSearch(Session& session, std::string_view base, const SearchFilter& filter,
                                        std::span<const std::string> attributes, const EntryCallback& onEntry) {
   SearchBuffers& buffers = session.searchBuffers();
   std::string& compiledFilter = buffers.filter;
   compiledFilter.clear();
-  if (auto compiled = CompileFilter(filter, compiledFilter); !compiled) return compiled;
+  if (auto compiled = filter.AppendBer(compiledFilter); !compiled) return compiled;
 
   std::string& cookie = buffers.cookie;
   cookie.clear();

@@ -10,6 +10,7 @@
 
 #include "ldapclient/entry.h"
 #include "ldapclient/error.h"
+#include "ldapclient/filter.h"
 #include "ldapclient/session.h"
 
 namespace tessarow::ldapclient {
@@ -18,11 +19,12 @@ using EntryCallback = std::function<void(const EntryView&)>;
 
 inline constexpr int64_t kPageSize = 500;
 
-// Searches the whole subtree under `base` for `filter` (RFC 4515 text),
-// asking for `attributes`, page after page until the server's cookie is
-// empty or missing. Search references are skipped. On a failure the entries
-// already handed to `onEntry` are to be dropped by the caller.
-std::expected<void, Error> PagedSearch(Session& session, std::string_view base, std::string_view filter,
+// Searches the whole subtree under `base` for `filter` (RFC 4515 text, or a
+// filter built straight to BER), asking for `attributes`, page after page
+// until the server's cookie is empty or missing. Search references are
+// skipped. On a failure the entries already handed to `onEntry` are to be
+// dropped by the caller.
+std::expected<void, Error> PagedSearch(Session& session, std::string_view base, const SearchFilter& filter,
                                        std::span<const std::string> attributes, const EntryCallback& onEntry);
 
 }  // namespace tessarow::ldapclient

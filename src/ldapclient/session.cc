@@ -25,6 +25,7 @@ std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view ad
                                                              std::chrono::milliseconds limit) {
   auto parts = SplitAddress(address);
   if (!parts) return std::unexpected(std::move(parts.error()));
+  reporter.BeforeBlocking();
   auto socket = DialTcp(*parts, limit);
   if (!socket) return std::unexpected(std::move(socket.error()));
   return std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket)), std::move(parts->host), reporter);
@@ -47,6 +48,7 @@ std::expected<void, Error> Session::StartTls() {
 
   // Whatever followed the response on the wire belongs to TLS.
   std::string_view after(buffer_.data() + start_ + handedOut_, end_ - start_ - handedOut_);
+  reporter_.BeforeBlocking();
   auto secured = stream_->StartTls(host_, after);
   start_ = end_ = handedOut_ = needed_ = 0;
   message_ = {};
@@ -74,6 +76,7 @@ std::expected<void, Error> Session::Bind(std::string_view name, std::string_view
 std::expected<void, Error> Session::Send(int64_t messageId, std::string_view message) {
   if (!closed_) DrainArrived();
   if (closed_) return std::unexpected(Error::Network("ldap: connection closed"));
+  reporter_.BeforeBlocking();
   if (auto written = stream_->Write(message); !written) {
     return std::unexpected(Error::Plain("unable to send request: " + written.error().cause));
   }
@@ -140,6 +143,7 @@ Session::Next Session::ReadMessage(bool wait) {
     // While an indefinite-length message arrives, look before waiting, so a
     // pause in the stream (the message may be whole) is noticed.
     bool look = wait && needed_ != 0 && !neededDeclared_ && !tried;
+    if (wait && !look) reporter_.BeforeBlocking();
     auto got = stream_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
     if (!got) {
       ReadFailed(got.error().cause);

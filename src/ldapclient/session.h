@@ -33,6 +33,11 @@ class Session {
     virtual void UnexpectedMessage(int64_t messageId, bool closing, const ber::Element& message) = 0;
     // A message the session cannot take apart; the session closes after it.
     virtual void Fault(std::string_view description) = 0;
+    // The session is about to wait on the network: a name lookup and
+    // connect, a write, a read that waits, the TLS handshake. The moment for
+    // the caller to let out what it holds back, so nothing it has formed
+    // waits on the server.
+    virtual void BeforeBlocking() = 0;
   };
 
   // Opens the TCP connection; resolution and connection share `limit`.

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/output.h"
 #include "settings/scoped_env.h"
 #include "support/process.h"
 
@@ -54,6 +55,7 @@ TEST(ReadCredentials, AnyEmptySettingStopsWithTheMessage) {
     }
     testing::internal::CaptureStdout();
     std::optional<settings::Credentials> credentials = readCredentials();
+    base::FlushOutput();  // the message is a report line, held back until something waits
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Please configure your credentials with the configure command\n")
         << names[missing];
     EXPECT_FALSE(credentials.has_value());

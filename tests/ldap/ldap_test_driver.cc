@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
       PrintValues(OrExit(ldap::LdapLookupName(argument(1), session, SplitAttributes(argument(2)))));
       i += 3;
     } else {
-      std::fprintf(stderr, "unknown operation %s\n", op.c_str());
+      tessarow::base::WriteErr("unknown operation " + op + "\n");
       return 2;
     }
   }
+  tessarow::base::FlushOutput();
   return 0;
 }

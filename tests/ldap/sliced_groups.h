@@ -88,10 +88,11 @@ inline std::vector<std::string> Part(const std::vector<std::string>& values, siz
                                   values.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-// The real binary against `server`, with the settings in the environment.
-inline ProcessResult RunTessarowAgainst(const ScriptedServer& server, const std::vector<std::string>& args) {
+// The real binary against `server`, with the settings in the environment;
+// `options` may say where its output goes.
+inline ProcessResult RunTessarowAgainst(const ScriptedServer& server, const std::vector<std::string>& args,
+                                        ProcessOptions options = {}) {
   TempDir cwd;
-  ProcessOptions options;
   options.cwd = cwd.path();
   options.env["LDAPUSER"] = "jane@keldor.example";
   options.env["LDAPPASS"] = "s3cret";

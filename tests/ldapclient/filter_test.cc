@@ -153,5 +153,45 @@ TEST(Filter, EscapingMakesOutsideValuesLiteral) {
             Hex(Bytes("A4 13 04 02 'cn' 30 0D 80 0B 'AWS SSO (1)'")));
 }
 
+// A look-up by DN is built without its text, so it must match what the text
+// compiles to, byte for byte, and fail as the text fails.
+TEST(Filter, ALookUpByDnIsItsTextCompiled) {
+  const std::string dns[] = {
+      "CN=Doe\\, Jane,OU=People,DC=keldor,DC=example",
+      "CN=a*b(c)d\\e,DC=k",
+      std::string("CN=nul\0here,DC=k", 15),
+      "CN=J\xC3\xBCrgen \xF0\x9F\x98\x80,DC=k",
+      "",
+      "CN=" + std::string(300, 'x'),  // lengths in the long form
+      "CN=\xFF,DC=k",                 // not UTF-8: the error's position is in the text
+      "CN=x \xEF\xBF\xBD",            // U+FFFD
+      "CN=\xC3",                      // cut short
+  };
+  for (const std::string& dn : dns) {
+    for (std::string_view objectClass : {"user", "group"}) {
+      std::string direct = "kept";  // appended to, as a search buffer is
+      std::string viaText = "kept";
+      auto built = SearchFilter::EntryByDn(objectClass, dn).AppendBer(direct);
+      auto compiled = CompileFilter(EntryByDnText(objectClass, dn), viaText);
+      ASSERT_EQ(built.has_value(), compiled.has_value()) << Hex(dn);
+      if (built) {
+        EXPECT_EQ(Hex(direct), Hex(viaText)) << Hex(dn);
+      } else {
+        EXPECT_EQ(built.error().Text(), compiled.error().Text()) << Hex(dn);
+      }
+    }
+  }
+  // Written out once: the escaped comma's backslash is sent as itself.
+  std::string direct;
+  ASSERT_TRUE(SearchFilter::EntryByDn("user", "CN=Doe\\, Jane,DC=k").AppendBer(direct));
+  EXPECT_EQ(Hex(direct), Hex(Bytes("A0 3E A3 13 04 0B 'objectClass' 04 04 'user'"
+                                   " A3 27 04 11 'distinguishedName' 04 12 'CN=Doe\\, Jane,DC=k'")));
+  std::string failed;
+  auto broken = SearchFilter::EntryByDn("user", "CN=\xFF").AppendBer(failed);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().Text(),
+            "LDAP Result Code 201 \"Filter Compile Error\": ldap: error reading rune at position 42");
+}
+
 }  // namespace
 }  // namespace tessarow::ldapclient

@@ -41,6 +41,10 @@ struct Script {
   std::deque<Step> steps;
   Lines written;
   size_t reads = 0;
+  // Every call on the stream ("write", "wait" for a read that may block,
+  // "look" for one that may not, "tls") and every BeforeBlocking notice
+  // ("before blocking"), in order.
+  Lines events;
   bool closed = false;
   std::string writeFailure;  // when set, every write fails with it
   std::string tlsHost;
@@ -53,6 +57,7 @@ class ScriptedStream final : public ByteStream {
 
   std::expected<ReadResult, Error> Read(std::span<char> into, bool wait) override {
     ++script_.reads;
+    script_.events.push_back(wait ? "wait" : "look");
     while (!script_.steps.empty()) {
       Step& step = script_.steps.front();
       if (step.afterWrites > script_.written.size()) break;
@@ -80,12 +85,14 @@ class ScriptedStream final : public ByteStream {
   }
 
   std::expected<void, Error> Write(std::string_view bytes) override {
+    script_.events.push_back("write");
     if (!script_.writeFailure.empty()) return std::unexpected(Error::Plain(script_.writeFailure));
     script_.written.emplace_back(bytes);
     return {};
   }
 
   std::expected<void, Error> StartTls(const std::string& host, std::string_view received) override {
+    script_.events.push_back("tls");
     script_.tlsHost = host;
     script_.tlsReceived = received;
     return {};
@@ -105,12 +112,15 @@ struct RecordingReporter final : Session::Reporter {
     for (const std::string& line : ber::ListElements(message)) notices.push_back(line);
   }
   void Fault(std::string_view description) override { notices.push_back("fault " + std::string(description)); }
+  void BeforeBlocking() override { events->push_back("before blocking"); }
   Lines notices;
+  Lines* events = nullptr;
 };
 
 struct Fixture {
   explicit Fixture(std::deque<Step> steps) {
     script.steps = std::move(steps);
+    reporter.events = &script.events;
     session = std::make_unique<Session>(std::make_unique<ScriptedStream>(script), "ldap.keldor.example", reporter);
   }
   // Sends a request of arbitrary bytes under the next message ID.
@@ -269,6 +279,35 @@ TEST(SessionFraming, StartTlsHandsTheBytesAfterItsResponseToTls) {
   EXPECT_EQ(f.script.written, Lines{Bytes("30 1D 02 01 01 77 18 80 16 '1.3.6.1.4.1.1466.20037'")});
   EXPECT_EQ(f.script.tlsHost, "ldap.keldor.example");
   EXPECT_EQ(test_bytes::Hex(f.script.tlsReceived), test_bytes::Hex(tlsBytes));
+}
+
+// The caller writes out what it holds back when it hears BeforeBlocking, so
+// the notice must come before every stream call that can wait (each write,
+// each read that waits, the handshake), however the answers are cut; a look
+// at what has arrived never waits and needs none.
+TEST(SessionFraming, EveryWaitOnTheStreamIsAnnouncedFirst) {
+  const std::string startTlsDone = Bytes("30 0C 02 01 01 78 07 0A 01 00 04 00 04 00");
+  const std::string entry2 = Bytes("30 1A 02 01 02 64 15 04 04 'CN=a' 30 0D 30 0B 04 02 'cn' 31 05 04 03 'abc'");
+  const std::string done2 = Bytes("30 0C 02 01 02 65 07 0A 01 00 04 00 04 00");
+  Fixture f({Data(startTlsDone.substr(0, 5)), Step{Step::kPause, "", 1}, Data(startTlsDone.substr(5)),
+             Data(entry2.substr(0, 9), 2), Data(entry2.substr(9) + done2.substr(0, 3), 2), Data(done2.substr(3), 2)});
+  ASSERT_TRUE(f.session->StartTls());
+  EXPECT_EQ(f.Request(), 2);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(f.session->Receive(2));
+  f.session->Finish(2);
+  ASSERT_TRUE(f.script.steps.empty());
+
+  size_t waits = 0;
+  for (size_t i = 0; i < f.script.events.size(); ++i) {
+    const std::string& event = f.script.events[i];
+    if (event != "write" && event != "wait" && event != "tls") continue;
+    ++waits;
+    ASSERT_GT(i, 0u) << event;
+    EXPECT_EQ(f.script.events[i - 1], "before blocking") << "event " << i << ": " << event;
+  }
+  EXPECT_GE(waits, 7u) << "two writes, the handshake and at least four reads that wait";
+  EXPECT_EQ(std::count(f.script.events.begin(), f.script.events.end(), "before blocking"), static_cast<long>(waits))
+      << "no notice without a wait after it";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ using base::UniqueFd;
 struct NoNotices : Session::Reporter {
   void UnexpectedMessage(int64_t, bool, const ber::Element&) override {}
   void Fault(std::string_view) override {}
+  void BeforeBlocking() override {}
 };
 
 // A listener whose queue is full: the kernel drops further connection

@@ -52,12 +52,32 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
 
+  // One open file for both streams when they share it, so they share its
+  // offset as a shell's 2>&1 makes them.
+  int outFile = -1;
+  if (!options.outputFile.empty()) {
+    outFile = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (outFile < 0) throw std::runtime_error("cannot open " + options.outputFile);
+  }
+  const int outTarget = outFile >= 0 ? outFile : outPipe[1];
+  const bool errToOut = options.errorStream == ErrorStream::kWithOutput;
+  if (options.errorStream == ErrorStream::kReaderGone) close(errPipe[0]);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, outTarget, 1);
+  posix_spawn_file_actions_adddup2(&actions, errToOut ? outTarget : errPipe[1], 2);
   if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (options.errorStream == ErrorStream::kReaderGone) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
 
   std::vector<std::string> envStrings = BuildEnvironment(options);
   std::vector<char*> envp;
@@ -69,15 +89,21 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   argp.push_back(nullptr);
 
   pid_t pid;
-  int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  int rc = posix_spawnp(&pid, argp[0], &actions, &attributes, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);
+  if (outFile >= 0) close(outFile);
+  bool outOpen = outFile < 0;
+  bool errOpen = options.errorStream == ErrorStream::kOwnPipe;
+  if (!outOpen) close(outPipe[0]);
+  if (!errOpen && options.errorStream != ErrorStream::kReaderGone) close(errPipe[0]);
   if (rc != 0) {
     close(inPipe[1]);
-    close(outPipe[0]);
-    close(errPipe[0]);
+    if (outOpen) close(outPipe[0]);
+    if (errOpen) close(errPipe[0]);
     throw std::runtime_error(std::string("spawn failed: ") + std::strerror(rc));
   }
 
@@ -92,7 +118,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   }
   signal(SIGPIPE, SIG_IGN);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
-  bool outOpen = true, errOpen = true, killed = false;
+  bool killed = false;
   while (outOpen || errOpen) {
     pollfd fds[3];
     int n = 0;
@@ -129,10 +155,24 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     }
   }
   if (inFd >= 0) close(inFd);
-  close(outPipe[0]);
-  close(errPipe[0]);
+  if (outFile < 0) close(outPipe[0]);
+  if (options.errorStream == ErrorStream::kOwnPipe) close(errPipe[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (outFile >= 0) {
+    // No pipe tells when the child is done: wait for it within the time limit.
+    for (;;) {
+      pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid || (done < 0 && errno != EINTR)) break;
+      if (std::chrono::steady_clock::now() > deadline && !killed) {
+        kill(pid, SIGKILL);
+        killed = true;
+      }
+      usleep(2000);
+    }
+    result.out = ReadFile(options.outputFile);
+  } else {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -17,6 +17,14 @@ struct ProcessResult {
   int signal = 0;      // the signal that ended it, if any
 };
 
+// Where the child's standard error goes.
+enum class ErrorStream {
+  kOwnPipe,     // a pipe of its own, read into `err`
+  kWithOutput,  // wherever standard output goes: `out` holds both, in the order written
+  kReaderGone,  // a pipe whose reader has gone; the child starts with SIGPIPE's
+                // default action, as a shell starts it, so a write ends it
+};
+
 // How to start the child.
 struct ProcessOptions {
   std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
@@ -24,6 +32,10 @@ struct ProcessOptions {
   std::string cwd;          // working directory; empty: the test's own
   std::string input;        // bytes on standard input (then end of file)
   int timeoutSeconds = 60;  // killed after this long
+  ErrorStream errorStream = ErrorStream::kOwnPipe;
+  // When set, standard output goes to this file (made empty first) instead
+  // of a pipe, and `out` is read from it when the child has ended.
+  std::string outputFile;
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
