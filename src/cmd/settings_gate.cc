@@ -19,4 +19,13 @@ std::optional<settings::Credentials> readCredentials() {
   return credentials;
 }
 
+int readLookupWindow() {
+  std::optional<int> window = settings::ParseLookupWindow(settings::GetSetting(settings::kLookupWindowKey));
+  if (!window) {
+    base::ExitWithErrorReport("the setting ldapwindow (LDAPWINDOW) must be a whole number from 1 to " +
+                              std::to_string(settings::kMaxLookupWindow));
+  }
+  return *window;
+}
+
 }  // namespace tessarow::cmd

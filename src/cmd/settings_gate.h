@@ -20,4 +20,10 @@ void LoadSettingsFile(std::string_view configFlagValue);
 // command".
 std::optional<settings::Credentials> readCredentials();
 
+// The `ldapwindow` setting (settings/settings.h) of the membership report.
+// A value that is not a number from 1 to 256 ends the process with one
+// "Error:" line naming the setting and the range; the value itself is not
+// shown, as the three other settings never are.
+int readLookupWindow();
+
 }  // namespace tessarow::cmd

@@ -8,51 +8,90 @@
 
 namespace tessarow::ldapclient {
 
+namespace {
+
+// Builds and sends the request for the page after `cookie`; its message ID.
+std::expected<int64_t, Error> SendPage(Session& session, std::string_view base, std::string_view compiledFilter,
+                                       std::span<const std::string> attributes, std::string_view cookie) {
+  int64_t id = session.TakeMessageId();
+  std::string& request = session.requestBuffer();
+  request.clear();
+  AppendSearchRequest(request, id, SearchPage{base, compiledFilter, attributes, kPageSize, cookie});
+  if (auto sent = session.Send(id, request); !sent) return std::unexpected(std::move(sent.error()));
+  return id;
+}
+
+// Receives the responses to the page request `id`, entries to `onEntry`,
+// until its SearchResultDone; true when the server's cookie asks for another
+// page (then the cookie is in the session's search buffers).
+std::expected<bool, Error> ReceivePage(Session& session, int64_t id, const EntryCallback& onEntry) {
+  SearchBuffers& buffers = session.searchBuffers();
+  for (;;) {
+    auto response = session.Receive(id);
+    if (!response) return std::unexpected(std::move(response.error()));
+    const ber::Element& message = *response;
+    std::optional<ber::Element> op = ber::Child(message, 1);
+    if (!op || op->tagClass != ber::TagClass::kApplication) continue;
+    if (op->tag == kSearchResultEntry) {
+      auto entry = ReadEntry(*op, buffers);
+      if (!entry) return std::unexpected(std::move(entry.error()));
+      onEntry(*entry);
+    } else if (op->tag == kSearchResultDone) {
+      auto result = ExtractResult(message);
+      if (!result) return std::unexpected(Error::Network("Invalid packet format"));
+      if (result->code != 0) return std::unexpected(Error::Directory(result->code, std::string(result->diagnostic)));
+      bool more = false;
+      if (std::optional<ber::Element> controls = ber::Child(message, 2)) {
+        auto next = FindPagedCookie(*controls);
+        if (!next) return std::unexpected(std::move(next.error()));
+        if (*next && !(*next)->empty()) {
+          buffers.cookie.assign(**next);
+          more = true;
+        }
+      }
+      session.Finish(id);
+      return more;
+    }
+    // References and any other operation contribute nothing.
+  }
+}
+
+}  // namespace
+
 std::expected<void, Error> PagedSearch(Session& session, std::string_view base, const SearchFilter& filter,
                                        std::span<const std::string> attributes, const EntryCallback& onEntry) {
-  SearchBuffers& buffers = session.searchBuffers();
-  std::string& compiledFilter = buffers.filter;
+  auto id = StartPagedSearch(session, base, filter, attributes);
+  if (!id) return std::unexpected(std::move(id.error()));
+  return FinishPagedSearch(session, *id, base, filter, attributes, onEntry);
+}
+
+std::expected<int64_t, Error> StartPagedSearch(Session& session, std::string_view base, const SearchFilter& filter,
+                                               std::span<const std::string> attributes) {
+  std::string& compiledFilter = session.searchBuffers().filter;
   compiledFilter.clear();
-  if (auto compiled = filter.AppendBer(compiledFilter); !compiled) return compiled;
+  if (auto compiled = filter.AppendBer(compiledFilter); !compiled) return std::unexpected(std::move(compiled.error()));
+  return SendPage(session, base, compiledFilter, attributes, {});
+}
 
-  std::string& cookie = buffers.cookie;
-  cookie.clear();
-  for (;;) {
-    int64_t id = session.TakeMessageId();
-    std::string& request = session.requestBuffer();
-    request.clear();
-    AppendSearchRequest(request, id, SearchPage{base, compiledFilter, attributes, kPageSize, cookie});
-    if (auto sent = session.Send(id, request); !sent) return sent;
-
-    bool more = false;
-    for (;;) {
-      auto response = session.Receive(id);
-      if (!response) return std::unexpected(std::move(response.error()));
-      const ber::Element& message = *response;
-      std::optional<ber::Element> op = ber::Child(message, 1);
-      if (!op || op->tagClass != ber::TagClass::kApplication) continue;
-      if (op->tag == kSearchResultEntry) {
-        auto entry = ReadEntry(*op, buffers);
-        if (!entry) return std::unexpected(std::move(entry.error()));
-        onEntry(*entry);
-      } else if (op->tag == kSearchResultDone) {
-        auto result = ExtractResult(message);
-        if (!result) return std::unexpected(Error::Network("Invalid packet format"));
-        if (result->code != 0) return std::unexpected(Error::Directory(result->code, std::string(result->diagnostic)));
-        if (std::optional<ber::Element> controls = ber::Child(message, 2)) {
-          auto next = FindPagedCookie(*controls);
-          if (!next) return std::unexpected(std::move(next.error()));
-          if (*next && !(*next)->empty()) {
-            cookie.assign(**next);
-            more = true;
-          }
-        }
-        break;
-      }
-      // References and any other operation contribute nothing.
+std::expected<void, Error> FinishPagedSearch(Session& session, int64_t firstId, std::string_view base,
+                                             const SearchFilter& filter, std::span<const std::string> attributes,
+                                             const EntryCallback& onEntry) {
+  SearchBuffers& buffers = session.searchBuffers();
+  bool compiled = false;  // whether buffers.filter holds this search's filter again
+  for (int64_t id = firstId;;) {
+    auto more = ReceivePage(session, id, onEntry);
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) return {};
+    // Another search may have been started since this one, so the filter is
+    // built again for the next page; it compiled once, so it compiles again.
+    if (!compiled) {
+      buffers.filter.clear();
+      if (auto again = filter.AppendBer(buffers.filter); !again) return std::unexpected(std::move(again.error()));
+      compiled = true;
     }
-    session.Finish(id);
-    if (!more) return {};
+    auto next = SendPage(session, base, buffers.filter, attributes, buffers.cookie);
+    if (!next) return std::unexpected(std::move(next.error()));
+    id = *next;
   }
 }
 

@@ -27,4 +27,15 @@ inline constexpr int64_t kPageSize = 500;
 std::expected<void, Error> PagedSearch(Session& session, std::string_view base, const SearchFilter& filter,
                                        std::span<const std::string> attributes, const EntryCallback& onEntry);
 
+// PagedSearch in two halves, so that several searches can be in flight on
+// the session: the first sends the first page's request and gives its
+// message ID; the second takes the responses to it and sends each further
+// page in turn, with the same arguments. Between the two the caller may start
+// other searches; a search is finished before the next one is.
+std::expected<int64_t, Error> StartPagedSearch(Session& session, std::string_view base, const SearchFilter& filter,
+                                               std::span<const std::string> attributes);
+std::expected<void, Error> FinishPagedSearch(Session& session, int64_t firstId, std::string_view base,
+                                             const SearchFilter& filter, std::span<const std::string> attributes,
+                                             const EntryCallback& onEntry);
+
 }  // namespace tessarow::ldapclient

@@ -80,11 +80,12 @@ std::expected<void, Error> Session::Send(int64_t messageId, std::string_view mes
   if (auto written = stream_->Write(message); !written) {
     return std::unexpected(Error::Plain("unable to send request: " + written.error().cause));
   }
-  outstanding_ = messageId;
+  inFlight_.push_back(messageId);
   return {};
 }
 
 std::expected<ber::Element, Error> Session::Receive(int64_t messageId) {
+  if (TakeKept(messageId)) return message_;
   for (;;) {
     if (closed_) {
       if (closeError_) return std::unexpected(Error::Plain(*closeError_));
@@ -97,7 +98,25 @@ std::expected<ber::Element, Error> Session::Receive(int64_t messageId) {
 }
 
 void Session::Finish(int64_t messageId) {
-  if (outstanding_ == messageId) outstanding_.reset();
+  std::erase(inFlight_, messageId);
+  // What came for it after the response that finished it answers nothing,
+  // as it would have had it come after that response was read.
+  while (TakeKept(messageId)) reporter_.UnexpectedMessage(messageId, closed_, message_);
+}
+
+bool Session::InFlight(int64_t messageId) const {
+  return std::find(inFlight_.begin(), inFlight_.end(), messageId) != inFlight_.end();
+}
+
+bool Session::TakeKept(int64_t messageId) {
+  if (kept_.empty()) return false;
+  auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.messageId == messageId; });
+  if (kept == kept_.end()) return false;
+  keptOut_ = std::move(kept->bytes);
+  kept_.erase(kept);
+  // It decoded once already, from these very bytes.
+  (void)ber::DecodeElement(keptOut_, message_);
+  return true;
 }
 
 std::expected<size_t, Error> Session::DecodeBuffered() {
@@ -215,6 +234,10 @@ bool Session::Dispatch(std::optional<int64_t> waitingFor, bool* matched) {
     *matched = true;
     return true;
   }
+  if (InFlight(*id)) {
+    kept_.push_back(Kept{*id, std::string(Buffered().substr(0, handedOut_))});
+    return true;
+  }
   reporter_.UnexpectedMessage(*id, closed_, message_);
   return true;
 }
@@ -228,7 +251,7 @@ void Session::DrainArrived() {
 
 void Session::CloseSession() {
   closed_ = true;
-  outstanding_.reset();
+  inFlight_.clear();
   stream_->Close();
 }
 

@@ -1,16 +1,19 @@
 // A directory session: the stream to the server, the message-ID counter, the
-// one outstanding request and the closed state. Synchronous: a caller that
-// waits for a response reads the stream itself, and messages for no waiting
-// request are handed to the caller's reporter on the way and skipped.
+// requests in flight and the closed state. Synchronous: a caller that waits
+// for a response reads the stream itself. A message for another request in
+// flight is kept for that request; a message for no request in flight is
+// handed to the caller's reporter on the way and skipped.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/byte_stream.h"
@@ -57,12 +60,18 @@ class Session {
 
   // The request exchange. A request takes its message ID when it is built,
   // is sent as one whole message, then its responses are received one at a
-  // time until the caller finishes it.
+  // time until the caller finishes it. Usually one request is in flight at a
+  // time; a caller may send more before receiving (member look-ups over a
+  // slow link), and each then gets its own responses in the order they came.
   int64_t TakeMessageId() { return nextMessageId_++; }
   std::expected<void, Error> Send(int64_t messageId, std::string_view message);
   // The next response carrying `messageId` (the LDAPMessage); it views the
-  // received bytes and stays valid until the next call on this session.
+  // received bytes and stays valid until the next call on this session. One
+  // kept earlier comes first, even once the session has closed: it arrived
+  // whole before whatever closed it.
   std::expected<ber::Element, Error> Receive(int64_t messageId);
+  // Ends the request: messages for it still kept, and any that come later,
+  // are reported as answering no request.
   void Finish(int64_t messageId);
 
   // A buffer to build requests in, reused so each request costs no allocation.
@@ -80,8 +89,12 @@ class Session {
   std::expected<size_t, Error> DecodeBuffered();
   void ReadFailed(std::string_view description);
   // Hands the message just read to the request `waitingFor` (through
-  // `*matched`) or to the reporter; false when it closed the session.
+  // `*matched`), keeps it for another request in flight, or gives it to the
+  // reporter; false when it closed the session.
   bool Dispatch(std::optional<int64_t> waitingFor, bool* matched);
+  bool InFlight(int64_t messageId) const;
+  // Hands out the first kept message for `messageId`, if there is one.
+  bool TakeKept(int64_t messageId);
   // Reads and reports whatever has already arrived, without waiting, as a
   // background reader would have done before the next request goes out.
   void DrainArrived();
@@ -96,7 +109,15 @@ class Session {
   std::string host_;
   Reporter& reporter_;
   int64_t nextMessageId_ = 1;
-  std::optional<int64_t> outstanding_;
+  std::vector<int64_t> inFlight_;  // sent and not finished, in the order sent
+  // Whole messages for a request in flight that came while the session
+  // waited for another, in arrival order; and the one last handed out.
+  struct Kept {
+    int64_t messageId;
+    std::string bytes;
+  };
+  std::deque<Kept> kept_;
+  std::string keptOut_;
   bool closed_ = false;
   std::optional<std::string> closeError_;
 

@@ -46,7 +46,7 @@ void printName(std::string_view name, std::string_view email) {
 }
 
 std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::string_view prefix, Session& session,
-                                                                       bool showEmail) {
+                                                                       bool showEmail, int lookupWindow) {
   static const std::vector<std::string> kGroupAttributes = {"cn", "member"};
   static const std::vector<std::string> kNameAndMail = {"name", "mail"};
   std::string filter = "(&(objectClass=group)(cn=" + ldap::EscapeFilterValue(prefix) + "*))";
@@ -59,8 +59,9 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
     PrintLine(group.role + ": ");
     auto members = ldap::LdapGroupMembers(found.dn, found.attributes, session);
     if (!members) return std::unexpected(std::move(members.error()));
+    ldap::NameLookups lookups(members->values, kNameAndMail, session, lookupWindow);
     for (std::string_view member : members->values) {
-      auto looked = ldap::LdapLookupName(member, session, kNameAndMail);
+      auto looked = lookups.Next();
       if (!looked) return std::unexpected(std::move(looked.error()));
       const std::vector<std::string>& values = *looked;
       if (values.empty()) {
@@ -82,14 +83,14 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
 
 std::expected<void, DirectoryError> ReturnAllMembers(std::string_view server, std::string_view user,
                                                      std::string_view password, std::string_view prefix, bool showEmail,
-                                                     ldap::Notices& notices) {
+                                                     ldap::Notices& notices, int lookupWindow) {
   auto session = ldap::Connect(server, user, password, notices);
   if (!session) return std::unexpected(std::move(session.error()));
   if (prefix.empty()) {
     PrintLine(kEmptyAccount);
     return {};
   }
-  auto groups = searchAllMembers(prefix, **session, showEmail);
+  auto groups = searchAllMembers(prefix, **session, showEmail, lookupWindow);
   if (!groups) return std::unexpected(std::move(groups.error()));
   if (groups->empty()) PrintLine(kNoGroups);
   return {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ldap/ldap_connections.h"
+#include "ldap/name_lookups.h"
 
 namespace tessarow::members {
 
@@ -23,15 +24,18 @@ struct LdapGroup {
 // The report entry point: it prints the report (it returns only the failure,
 // if any), every group whose cn begins with `prefix`: a heading, its member
 // lines, and an empty line per group. The session's notices go to `notices`.
+// Up to `lookupWindow` member look-ups are in flight at once
+// (ldap/name_lookups.h); the report is the same whatever the window.
 std::expected<void, ldap::DirectoryError> ReturnAllMembers(std::string_view server, std::string_view user,
                                                            std::string_view password, std::string_view prefix,
-                                                           bool showEmail, ldap::Notices& notices);
+                                                           bool showEmail, ldap::Notices& notices,
+                                                           int lookupWindow = ldap::kOneLookupAtATime);
 
 // The worker behind ReturnAllMembers: one member look-up per member value,
 // after the missing slices of a large group have been fetched
 // (ldap/group_members.h).
-std::expected<std::vector<LdapGroup>, ldap::DirectoryError> searchAllMembers(std::string_view prefix,
-                                                                             ldap::Session& session, bool showEmail);
+std::expected<std::vector<LdapGroup>, ldap::DirectoryError> searchAllMembers(
+    std::string_view prefix, ldap::Session& session, bool showEmail, int lookupWindow = ldap::kOneLookupAtATime);
 
 // Prints one member line: the display name, then ": " and `email` unless it
 // is empty.

@@ -57,4 +57,16 @@ std::optional<Credentials> ReadCredentials() {
   return credentials;
 }
 
+std::optional<int> ParseLookupWindow(std::string_view text) {
+  if (text.empty()) return 1;
+  int window = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    window = window * 10 + (c - '0');
+    if (window > kMaxLookupWindow) return std::nullopt;
+  }
+  if (window < 1) return std::nullopt;
+  return window;
+}
+
 }  // namespace tessarow::settings

@@ -27,6 +27,17 @@ struct Credentials {
 // The three settings, or nullopt when any of them is empty.
 std::optional<Credentials> ReadCredentials();
 
+// `ldapwindow`: how many member look-ups a membership report may have in
+// flight at once, for slow links. Unset (empty text) is 1, one at a time.
+inline constexpr int kMaxLookupWindow = 256;
+inline constexpr std::string_view kLookupWindowKey = "ldapwindow";
+
+// The window a setting's text gives: empty text is 1; otherwise decimal
+// digits only (no sign, no space) with a value from 1 to kMaxLookupWindow.
+// Anything else is nullopt. A file's integer 32 and its text "32" both have
+// the text 32.
+std::optional<int> ParseLookupWindow(std::string_view text);
+
 // The settings store: where the file was looked for and what it held.
 struct Settings {
   std::string filePath;         // the file to read; empty: search

@@ -1,0 +1,54 @@
+#include "ldap/name_lookups.h"
+
+#include "base/build_config.h"
+#include "ldapclient/filter.h"
+#include "ldapclient/search.h"
+
+namespace tessarow::ldap {
+
+namespace {
+
+ldapclient::SearchFilter UserByDn(std::string_view dn) { return ldapclient::SearchFilter::EntryByDn("user", dn); }
+
+}  // namespace
+
+NameLookups::NameLookups(std::span<const std::string_view> dns, std::span<const std::string> attributes,
+                         Session& session, int window)
+    : dns_(dns), attributes_(attributes), session_(session), window_(window > 1 ? static_cast<size_t>(window) : 1) {}
+
+void NameLookups::SendAhead() {
+  while (!notStarted_ && started_ < dns_.size() && started_ - next_ < window_) {
+    auto id = ldapclient::StartPagedSearch(session_.client(), base::kSearchBase, UserByDn(dns_[started_]), attributes_);
+    if (!id) {
+      notStarted_ = std::move(id.error());
+      return;
+    }
+    ids_.push_back(*id);
+    ++started_;
+  }
+}
+
+std::expected<std::vector<std::string>, DirectoryError> NameLookups::Next() {
+  std::string_view dn = dns_[next_];
+  // Without attributes nothing is sent at all (the EmptyInput notice).
+  if (window_ == 1 || attributes_.empty()) {
+    ++next_;
+    return LdapLookupName(dn, session_, attributes_);
+  }
+  SendAhead();
+  if (next_ == started_) return std::unexpected(std::move(*notStarted_));
+  int64_t id = ids_.front();
+  ids_.pop_front();
+  ++next_;
+  std::vector<std::string> values;
+  auto searched = ldapclient::FinishPagedSearch(
+      session_.client(), id, base::kSearchBase, UserByDn(dn), attributes_, [&](const ldapclient::EntryView& entry) {
+        for (const ldapclient::AttributeView& attribute : entry.attributes) {
+          values.insert(values.end(), attribute.values.begin(), attribute.values.end());
+        }
+      });
+  if (!searched) return std::unexpected(std::move(searched.error()));
+  return values;
+}
+
+}  // namespace tessarow::ldap
