@@ -260,6 +260,46 @@ TEST(SessionFraming, EmptyMessagesAreSkippedAndOtherIdsReported) {
   EXPECT_EQ(f.Request(), 2) << "message IDs count on";
 }
 
+// Several requests in flight: each message goes to its own request whatever
+// the order of arrival; one that comes for a request after the response that
+// finished it, or for no request, is reported.
+TEST(SessionFraming, RequestsInFlightEachGetTheirOwnMessages) {
+  const std::string entry2 = Bytes("30 1A 02 01 02 64 15 04 04 'CN=b' 30 0D 30 0B 04 02 'cn' 31 05 04 03 'def'");
+  const std::string done2 = Bytes("30 0C 02 01 02 65 07 0A 01 00 04 00 04 00");
+  const std::string late2 = Bytes("30 05 02 01 02 78 00");
+  Fixture f({Data(done2 + late2 + kUnsolicited + kEntry, 2), Data(kDone, 2)});
+  EXPECT_EQ(f.Request(), 1);
+  EXPECT_EQ(f.Request(), 2);
+  auto entry1 = f.session->Receive(1);
+  ASSERT_TRUE(entry1) << entry1.error().Text();
+  EXPECT_EQ(test_bytes::Hex(std::string(entry1->contents)), test_bytes::Hex(kEntry.substr(2)));
+  auto done1 = f.session->Receive(1);
+  ASSERT_TRUE(done1) << done1.error().Text();
+  EXPECT_EQ(ber::Child(*done1, 1)->tag, 5u);
+  EXPECT_EQ(f.reporter.notices, kUnsolicitedNotice) << "request 2's messages are kept, not reported";
+  f.session->Finish(1);
+
+  auto done = f.session->Receive(2);
+  ASSERT_TRUE(done) << done.error().Text();
+  EXPECT_EQ(test_bytes::Hex(std::string(done->contents)), test_bytes::Hex(done2.substr(2)));
+  f.session->Finish(2);
+  Lines notices = kUnsolicitedNotice;
+  notices.insert(notices.end(), {"unexpected 2 false", "SEQUENCE (2 elements)", "  INTEGER 2",
+                                 "  [APPLICATION 24] (0 elements)"});
+  EXPECT_EQ(f.reporter.notices, notices);
+
+  // A response that arrived whole before the stream ended is still handed out.
+  Fixture g({Data(entry2, 2), End(2)});
+  g.Request();
+  g.Request();
+  EXPECT_EQ(g.session->Receive(1).error().Text(), "unable to read LDAP response packet: unexpected EOF");
+  auto entry = g.session->Receive(2);
+  ASSERT_TRUE(entry) << entry.error().Text();
+  EXPECT_EQ(test_bytes::Hex(std::string(entry->contents)), test_bytes::Hex(entry2.substr(2)));
+  EXPECT_EQ(g.session->Receive(2).error().Text(), "unable to read LDAP response packet: unexpected EOF");
+  EXPECT_EQ(g.reporter.notices, Lines{});
+}
+
 TEST(SessionFraming, AFailedWriteIsNoOutstandingRequest) {
   Fixture f({});
   f.script.writeFailure = "Broken pipe";

@@ -220,4 +220,28 @@ TEST(MembersReport, LargeAccountPagesThroughEveryRole) {
   EXPECT_EQ(result.out, expected);
 }
 
+// Look-ups sent ahead of their answers: the same reports, byte for byte, on
+// the large account and on the groups of every kind of member.
+TEST(MembersReport, LookupWindowGivesTheSameReports) {
+  struct Case {
+    const testing_support::SlapdDirectory& directory;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {BulkDirectory(), {"members", "-a", "999999999999", "-e"}},
+      {SampleDirectory(), {"members", "-a", "555555555555", "-e", "-d"}},
+  };
+  for (const Case& c : cases) {
+    ProcessResult one = c.directory.Run(c.args, {{"LDAPWINDOW", "1"}});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_GT(one.out.size(), 300u);
+    for (const char* window : {"2", "32"}) {
+      ProcessResult windowed = c.directory.Run(c.args, {{"LDAPWINDOW", window}});
+      EXPECT_EQ(windowed.err, "") << window;
+      EXPECT_EQ(windowed.status, 0) << window;
+      EXPECT_TRUE(windowed.out == one.out) << window << "\n" << windowed.out.substr(0, 2000);
+    }
+  }
+}
+
 }  // namespace

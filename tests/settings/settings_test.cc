@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "scoped_env.h"
 #include "support/process.h"
@@ -104,6 +106,66 @@ TEST(LoadSettings, ABrokenFileGivesNoValuesAtAll) {
   EXPECT_EQ(LoadSettings(store, path, kNoHomeNeeded), std::nullopt);
   EXPECT_EQ(LookupSetting(store, "ldapuser"), "");
   EXPECT_TRUE(store.fileValues.entries.empty());
+}
+
+TEST(ParseLookupWindow, DecimalFromOneTo256OrUnset) {
+  struct Case {
+    std::string_view text;
+    std::optional<int> window;
+  };
+  const Case cases[] = {
+      {"", 1},  // unset: one at a time
+      {"1", 1},          {"2", 2},           {"32", 32},        {"256", 256},       {"0032", 32},
+      {"0", std::nullopt},   {"000", std::nullopt}, {"257", std::nullopt},  {"1000", std::nullopt},
+      {"-1", std::nullopt},  {"+32", std::nullopt}, {" 32", std::nullopt},  {"32 ", std::nullopt},
+      {"3 2", std::nullopt}, {"32.5", std::nullopt}, {"0x20", std::nullopt}, {"abc", std::nullopt},
+      {"true", std::nullopt}, {"99999999999999999999", std::nullopt}, {"\xd9\xa3", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseLookupWindow(c.text), c.window) << "'" << c.text << "'";
+}
+
+// The file's own types reach the window through their text: a number and the
+// same digits as text are alike; what YAML reads as another number is that
+// number; null or nothing is unset.
+TEST(ParseLookupWindow, TypedFileValues) {
+  struct Case {
+    const char* file;
+    const char* content;
+    std::optional<int> window;
+  };
+  const Case cases[] = {
+      {"c.yaml", "ldapwindow: 32\n", 32},
+      {"c.yaml", "ldapwindow: '32'\n", 32},
+      {"c.yaml", "LDAPWINDOW: 0x20\n", 32},
+      {"c.yaml", "ldapwindow: 040\n", 32},  // YAML 1.1 octal
+      {"c.yaml", "ldapwindow: 32.0\n", 32},
+      {"c.yaml", "ldapwindow: 32.5\n", std::nullopt},
+      {"c.yaml", "ldapwindow: on\n", std::nullopt},
+      {"c.yaml", "ldapwindow: -8\n", std::nullopt},
+      {"c.yaml", "ldapwindow: ~\n", 1},
+      {"c.yaml", "ldapwindow: ''\n", 1},
+      {"c.json", R"({"ldapwindow": 32})", 32},
+      {"c.json", R"({"ldapwindow": "32"})", 32},
+      {"c.json", R"({"ldapwindow": 257})", std::nullopt},
+      {"c.toml", "ldapwindow = 32\n", 32},
+      {"c.toml", "ldapwindow = \"32\"\n", 32},
+      {"c.env", "LDAPWINDOW=32\n", 32},
+      {"c.ini", "ldapwindow = 0\n", 1},  // keys in sections: none is a setting
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string path = dir.WriteFile(c.file, c.content);
+    ScopedEnv env;
+    env.Unset("LDAPWINDOW");
+    Settings store;
+    ASSERT_EQ(LoadSettings(store, path, kNoHomeNeeded), path) << c.content;
+    EXPECT_EQ(ParseLookupWindow(LookupSetting(store, kLookupWindowKey)), c.window) << c.file << ": " << c.content;
+    // The variable, when set and not empty, stands for the file.
+    env.Set("LDAPWINDOW", "8");
+    EXPECT_EQ(ParseLookupWindow(LookupSetting(store, kLookupWindowKey)), 8) << c.content;
+    env.Set("LDAPWINDOW", "");
+    EXPECT_EQ(ParseLookupWindow(LookupSetting(store, kLookupWindowKey)), c.window) << c.content;
+  }
 }
 
 }  // namespace
