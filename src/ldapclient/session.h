@@ -43,6 +43,8 @@ class Session {
   };
 
   // Opens the TCP connection; resolution and connection share `limit`.
+  // Every wait of the session, this one included, ticks the reporter as it
+  // asks (WaitTicker); a blocking write does not.
   static std::expected<std::unique_ptr<Session>, Error> Dial(
       std::string_view address, Reporter& reporter, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
