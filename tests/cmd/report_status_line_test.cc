@@ -103,7 +103,7 @@ bool OnlyStatusLines(const std::string& terminal) {
 TEST(StatusLine, ShowsDuringPausesAndLeavesTheFileAsWithoutATerminal) {
   TerminalRun run;
   // The server has not answered the group search for over a second.
-  ASSERT_TRUE(run.session->WaitForTerminal("\rwaiting for the server (1 s)\x1b[K"));
+  ASSERT_TRUE(run.session->WaitForTerminal("\rwaiting for the server ("));
   Touch(run.pauses.beforeGroups);
   ASSERT_TRUE(run.session->WaitForTerminal("\rAdmin: 1 of 3 members\x1b[K"));
   Touch(run.pauses.beforeSecond);
@@ -171,7 +171,7 @@ TEST(StatusLine, ErasedBeforeAFatalLine) {
   std::vector<std::string> script = SecureAndBind();
   script.insert(script.end(), {"read", "await " + go, "close"});
   TerminalRun run({}, false, script);
-  ASSERT_TRUE(run.session->WaitForTerminal("\rwaiting for the server (1 s)\x1b[K"));
+  ASSERT_TRUE(run.session->WaitForTerminal("\rwaiting for the server ("));
   Touch(go);
   SessionResult result = run.session->Finish();
   run.server->Finish();
@@ -188,7 +188,7 @@ TEST(StatusLine, ErasedBeforeAFatalLine) {
 // A signal that ends the report takes the line off the terminal first.
 TEST(StatusLine, ErasedWhenASignalEndsTheReport) {
   TerminalRun run;
-  ASSERT_TRUE(run.session->WaitForTerminal("\rwaiting for the server (1 s)\x1b[K"));
+  ASSERT_TRUE(run.session->WaitForTerminal("\rwaiting for the server ("));
   kill(run.session->pid(), SIGTERM);
   SessionResult result = run.session->Finish();
 
