@@ -15,6 +15,7 @@ namespace tessarow::base {
 
 void ExitProcess(int status) {
   FlushOutput();  // the report lines still held back
+  BeforeErrorOutput();
 #if defined(__SANITIZE_ADDRESS__)
   // The leak check of a sanitizer build runs from the exit handlers that
   // _exit skips.

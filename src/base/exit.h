@@ -7,13 +7,14 @@
 
 namespace tessarow::base {
 
-// Writes the report lines still held back (base/output.h), then ends the
-// process with `status` at once. Everything else the program writes has
-// reached its file descriptor by then: there are no stdio or iostream
-// buffers to flush, and the destructors of static objects only free memory,
-// so they are skipped, and with them the C library's exit handlers (about
-// 13 k instructions of a 230 k TAB press). Anything that ever holds output
-// back must be flushed here, before the exit.
+// Writes the report lines still held back (base/output.h), runs the hook
+// that comes before standard error is written (a status line is erased),
+// then ends the process with `status` at once. Everything else the program
+// writes has reached its file descriptor by then: there are no stdio or
+// iostream buffers to flush, and the destructors of static objects only free
+// memory, so they are skipped, and with them the C library's exit handlers
+// (about 13 k instructions of a 230 k TAB press). Anything that ever holds
+// output back must be flushed here, before the exit.
 [[noreturn]] void ExitProcess(int status);
 
 // The command line's error report: "Error: <text>\n" on standard error, then

@@ -16,6 +16,8 @@ namespace {
 char pending[32 * 1024];
 size_t pendingSize = 0;
 
+void (*beforeErrorOutput)() = nullptr;
+
 // Writes the parts of `parts` whole, retrying short writes and EINTR.
 bool WriteVectorAll(int fd, iovec* parts, int count) {
   int first = 0;
@@ -86,7 +88,14 @@ bool WriteOut(std::string_view text, std::string* error) {
 
 bool WriteErr(std::string_view text) {
   FlushOutput();
+  BeforeErrorOutput();
   return WriteAll(STDERR_FILENO, text);
+}
+
+void SetBeforeErrorOutput(void (*hook)()) { beforeErrorOutput = hook; }
+
+void BeforeErrorOutput() {
+  if (beforeErrorOutput != nullptr) beforeErrorOutput();
 }
 
 }  // namespace tessarow::base

@@ -38,7 +38,14 @@ void FlushOutput();
 // leaves the system's description in `*error` when given.
 bool WriteOut(std::string_view text, std::string* error = nullptr);
 
-// Writes the pending standard output, then `text` to standard error.
+// Writes the pending standard output, then `text` to standard error, after
+// the hook below.
 bool WriteErr(std::string_view text);
+
+// What must happen before anything is written to standard error and before
+// the process ends (a status line kept on the terminal is erased then).
+// One hook at most; null removes it.
+void SetBeforeErrorOutput(void (*hook)());
+void BeforeErrorOutput();
 
 }  // namespace tessarow::base

@@ -5,6 +5,7 @@
 #include "cmd/directory_notices.h"
 #include "cmd/group_prefixes.h"
 #include "cmd/settings_gate.h"
+#include "cmd/status_line.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -18,6 +19,7 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   const bool divvy = command.GetBool("divvy");
 
   ldap::Notices& notices = TerminalNotices();
+  auto status = StatusLine::Start();
   base::PrintLine("");
   if (!email.empty()) {
     if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, kAwsGroups, email, notices));

@@ -4,6 +4,7 @@
 
 #include "base/exit.h"
 #include "base/output.h"
+#include "cmd/status_line.h"
 #include "ldapclient/ber_listing.h"
 
 namespace tessarow::cmd {
@@ -21,7 +22,23 @@ class WrittenNotices final : public ldap::Notices {
   void EmptyInput() override { base::PrintLine("Empty input"); }
 
   // Report lines are held back only while nothing waits; see base/output.h.
-  void BeforeBlocking() override { base::FlushOutput(); }
+  void BeforeBlocking() override {
+    base::FlushOutput();
+    if (StatusLine* line = StatusLine::Active()) line->WaitBegins();
+  }
+
+  // Without a status line, waits are not sliced and report no progress.
+  std::chrono::milliseconds TickEvery() const override {
+    return StatusLine::Active() != nullptr ? StatusLine::kTickEvery : std::chrono::milliseconds(0);
+  }
+
+  void Tick() override {
+    if (StatusLine* line = StatusLine::Active()) line->Tick();
+  }
+
+  void Progress(Stage stage, std::string_view subject, size_t done, size_t total) override {
+    if (StatusLine* line = StatusLine::Active()) line->Progress(stage, subject, done, total);
+  }
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ volatile sig_atomic_t terminalSaved = 0;
 int terminalFd = -1;
 termios savedTerminal{};
 volatile sig_atomic_t fileSaved = 0;
+volatile sig_atomic_t statusShown = 0;
 std::string* pendingFile = nullptr;
 
 sigset_t HandledSignals() {
@@ -29,6 +30,10 @@ sigset_t HandledSignals() {
 
 // Only async-signal-safe calls from here on.
 extern "C" void OnInterrupt(int sig) {
+  if (statusShown) {
+    ssize_t ignored = write(STDERR_FILENO, "\r\x1b[K", 4);
+    (void)ignored;
+  }
   if (terminalSaved) {
     tcsetattr(terminalFd, TCSANOW, &savedTerminal);
     ssize_t ignored = write(STDOUT_FILENO, "\n", 1);
@@ -87,5 +92,7 @@ void RememberPendingFile(const std::string& path) {
   *pendingFile = path;
   fileSaved = 1;
 }
+
+void RememberStatusLine(bool shown) { statusShown = shown ? 1 : 0; }
 
 }  // namespace tessarow::cmd

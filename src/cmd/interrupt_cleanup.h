@@ -1,6 +1,6 @@
 // What an interrupting signal must undo before the process ends: a terminal
-// left with echo off and a temporary file that never became the settings
-// file.
+// left with echo off, a temporary file that never became the settings file,
+// and a status line left on the terminal.
 #pragma once
 
 #include <signal.h>
@@ -11,10 +11,10 @@
 namespace tessarow::cmd {
 
 // While alive, SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGPIPE (each unless it
-// was ignored when the object was made) run a handler that restores the
-// remembered terminal attributes, removes the remembered file, and then ends
-// the process with the signal's own default action. The destructor puts the
-// previous handlers back.
+// was ignored when the object was made) run a handler that erases a status
+// line, restores the remembered terminal attributes, removes the remembered
+// file, and then ends the process with the signal's own default action. The
+// destructor puts the previous handlers back.
 class InterruptCleanup {
  public:
   InterruptCleanup();
@@ -35,5 +35,9 @@ void ForgetTerminal();
 
 // The file to remove if a signal ends the process; an empty path forgets it.
 void RememberPendingFile(const std::string& path);
+
+// Whether a status line may stand on standard error (cmd/status_line.h): if
+// so, a signal that ends the process erases it first.
+void RememberStatusLine(bool shown);
 
 }  // namespace tessarow::cmd

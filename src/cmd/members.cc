@@ -4,6 +4,7 @@
 #include "cmd/directory_notices.h"
 #include "cmd/group_prefixes.h"
 #include "cmd/settings_gate.h"
+#include "cmd/status_line.h"
 #include "members/member_connections.h"
 
 namespace tessarow::cmd {
@@ -19,6 +20,7 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   const bool divvy = command.GetBool("divvy");
 
   ldap::Notices& notices = TerminalNotices();
+  auto status = StatusLine::Start();
   base::PrintLine("");
   // The membership report's prefixes end in a space: "AWS SSO " and the
   // account number, and "WW DivvyCloud ".

@@ -36,11 +36,14 @@ std::expected<Session*, DirectoryError> Connect(std::string_view server, std::st
   // Held by a container that is itself never destroyed, so no session is
   // closed before the process ends, not even one whose StartTLS or bind failed.
   static auto* open = new std::vector<std::unique_ptr<Session>>();
+  notices.Progress(Notices::Stage::kConnecting, server);
   auto client = ldapclient::Session::Dial(server, notices);
   if (!client) return std::unexpected(std::move(client.error()));
+  notices.Progress(Notices::Stage::kLoggingIn, server);
   Session& session = *open->emplace_back(std::make_unique<Session>(std::move(*client), notices));
   if (auto secured = session.client().StartTls(); !secured) return std::unexpected(std::move(secured.error()));
   if (auto bound = session.client().Bind(user, password); !bound) return std::unexpected(std::move(bound.error()));
+  notices.Progress(Notices::Stage::kSearching, {});
   return &session;
 }
 

@@ -1,5 +1,6 @@
 #include "ldapclient/connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -40,13 +41,30 @@ struct SocketBio {
   size_t end = 0;
   bool endOfStream = false;
   std::string failure;  // the socket error that failed the last call
+  WaitTicker* ticker = nullptr;
 };
 
 // Set once, when the BIO method is made; the callbacks need the library.
 const OpensslLibrary* library = nullptr;
 
-std::expected<size_t, Error> Receive(int fd, char* into, size_t capacity, bool wait, bool* endOfStream) {
+// Returns once `fd` has something to read (bytes, its end, or an error for
+// recv to report), ticking `ticker` after every slice it asks for that
+// passes in silence. No time limit: the wait is only cut into slices.
+void AwaitReadable(int fd, WaitTicker& ticker) {
+  for (;;) {
+    auto every = ticker.TickEvery();
+    if (every.count() <= 0) return;
+    pollfd waiting{fd, POLLIN, 0};
+    int ready = poll(&waiting, 1, static_cast<int>(every.count()));
+    if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
+    if (ready == 0) ticker.Tick();
+  }
+}
+
+std::expected<size_t, Error> Receive(int fd, char* into, size_t capacity, bool wait, bool* endOfStream,
+                                     WaitTicker* ticker) {
   *endOfStream = false;
+  if (wait && ticker != nullptr) AwaitReadable(fd, *ticker);
   for (;;) {
     ssize_t n = recv(fd, into, capacity, wait ? 0 : MSG_DONTWAIT);
     if (n > 0) return static_cast<size_t>(n);
@@ -78,7 +96,7 @@ int BioRead(BIO* bio, char* into, int size) {
   if (size <= 0) return 0;
   if (socket->begin == socket->end && socket->mode != SocketRead::kBuffered) {
     auto got = Receive(socket->fd, socket->block.data(), socket->block.size(), socket->mode == SocketRead::kBlock,
-                       &socket->endOfStream);
+                       &socket->endOfStream, socket->ticker);
     if (!got) {
       socket->failure = got.error().cause;
       return -1;
@@ -162,7 +180,7 @@ struct Connection::Tls {
   std::optional<std::string> failed;  // a read failure met after data was handed out
 };
 
-Connection::Connection(base::UniqueFd socket) : socket_(std::move(socket)) {}
+Connection::Connection(base::UniqueFd socket, WaitTicker* ticker) : socket_(std::move(socket)), ticker_(ticker) {}
 
 Connection::~Connection() = default;
 
@@ -175,7 +193,7 @@ std::expected<Connection::ReadResult, Error> Connection::Read(std::span<char> in
   if (!socket_) return std::unexpected(Error::Plain("connection closed"));
   if (tls_) return ReadTls(into, wait);
   ReadResult result;
-  auto n = Receive(socket_.get(), into.data(), into.size(), wait, &result.endOfStream);
+  auto n = Receive(socket_.get(), into.data(), into.size(), wait, &result.endOfStream, ticker_);
   if (!n) return std::unexpected(n.error());
   result.size = *n;
   return result;
@@ -194,7 +212,7 @@ std::expected<Connection::ReadResult, Error> Connection::ReadTls(std::span<char>
     // A look for what has arrived, made before every request: when the
     // socket holds nothing, TLS need not be asked at all.
     auto got = Receive(tls.socket.fd, tls.socket.block.data(), tls.socket.block.size(), false,
-                       &tls.socket.endOfStream);
+                       &tls.socket.endOfStream, nullptr);
     if (!got) {
       tls.failed = got.error().cause;
       return std::unexpected(std::move(got.error()));
@@ -273,6 +291,7 @@ std::expected<void, Error> Connection::StartTls(const std::string& host, std::st
   BIO* bio = openssl.BIO_new(*method);
   if (bio == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create the socket BIO")));
   tls->socket.fd = socket_.get();
+  tls->socket.ticker = ticker_;
   tls->socket.block.assign(received.begin(), received.end());
   tls->socket.end = received.size();
   tls->socket.block.resize(std::max(received.size(), kSocketBlock));

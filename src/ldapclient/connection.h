@@ -13,12 +13,15 @@
 #include "base/unique_fd.h"
 #include "ldapclient/byte_stream.h"
 #include "ldapclient/error.h"
+#include "ldapclient/wait_ticker.h"
 
 namespace tessarow::ldapclient {
 
 class Connection final : public ByteStream {
  public:
-  explicit Connection(base::UniqueFd socket);
+  // While a read waits, `ticker` (if any) ticks as it asks; it must
+  // outlive the connection.
+  explicit Connection(base::UniqueFd socket, WaitTicker* ticker = nullptr);
   ~Connection() override;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -40,6 +43,7 @@ class Connection final : public ByteStream {
   std::expected<ReadResult, Error> ReadTls(std::span<char> into, bool wait);
 
   base::UniqueFd socket_;
+  WaitTicker* ticker_;
   std::unique_ptr<Tls> tls_;
 };
 

@@ -26,9 +26,10 @@ std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view ad
   auto parts = SplitAddress(address);
   if (!parts) return std::unexpected(std::move(parts.error()));
   reporter.BeforeBlocking();
-  auto socket = DialTcp(*parts, limit);
+  auto socket = DialTcp(*parts, limit, &reporter);
   if (!socket) return std::unexpected(std::move(socket.error()));
-  return std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket)), std::move(parts->host), reporter);
+  return std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket), &reporter), std::move(parts->host),
+                                   reporter);
 }
 
 std::expected<void, Error> Session::StartTls() {

@@ -20,6 +20,7 @@
 #include "ldapclient/entry.h"
 #include "ldapclient/error.h"
 #include "ldapclient/receive_buffer.h"
+#include "ldapclient/wait_ticker.h"
 
 namespace tessarow::ldapclient {
 
@@ -27,8 +28,9 @@ class Session {
  public:
   // What the session meets on the stream that answers no request. Each call
   // comes at the moment it happens, on the caller's thread, and the session
-  // goes on afterwards; the caller decides what a notice means.
-  class Reporter {
+  // goes on afterwards; the caller decides what a notice means. As a
+  // WaitTicker it may also ask for a sign of life while a wait lasts.
+  class Reporter : public WaitTicker {
    public:
     virtual ~Reporter() = default;
     // A whole message whose ID no request waits for; `closing` tells whether
@@ -44,6 +46,8 @@ class Session {
   };
 
   // Opens the TCP connection; resolution and connection share `limit`.
+  // Every wait of the session, this one included, ticks the reporter as it
+  // asks (WaitTicker); a blocking write does not.
   static std::expected<std::unique_ptr<Session>, Error> Dial(
       std::string_view address, Reporter& reporter, std::chrono::milliseconds limit = std::chrono::seconds(60));
 

@@ -59,7 +59,14 @@ std::chrono::milliseconds Remaining(Clock::time_point deadline) {
   return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
-std::expected<AddrinfoList, Error> Resolve(const HostPort& server, Clock::time_point deadline) {
+// How long the next slice of a wait may last: what is `left` of it, cut to
+// the ticker's slice when there is one. Shorter than `left` only then.
+std::chrono::milliseconds Slice(std::chrono::milliseconds left, const WaitTicker* ticker) {
+  auto every = ticker != nullptr ? ticker->TickEvery() : std::chrono::milliseconds(0);
+  return every.count() > 0 && every < left ? every : left;
+}
+
+std::expected<AddrinfoList, Error> Resolve(const HostPort& server, Clock::time_point deadline, WaitTicker* ticker) {
   auto lookup = std::make_unique<Lookup>();
   lookup->host = server.host;
   lookup->port = server.port;
@@ -91,8 +98,10 @@ std::expected<AddrinfoList, Error> Resolve(const HostPort& server, Clock::time_p
       }
       return std::unexpected(Error::Network(failure + "timed out"));
     }
-    timespec wait{static_cast<time_t>(left.count() / 1000), static_cast<long>(left.count() % 1000) * 1000000};
+    auto slice = Slice(left, ticker);
+    timespec wait{static_cast<time_t>(slice.count() / 1000), static_cast<long>(slice.count() % 1000) * 1000000};
     gai_suspend(requests, 1, &wait);  // woken by completion, timeout or a signal alike
+    if (slice < left && gai_error(&lookup->request) == EAI_INPROGRESS) ticker->Tick();
   }
   rc = gai_error(&lookup->request);
   if (rc != 0) return std::unexpected(Error::Network(failure + gai_strerror(rc)));
@@ -100,7 +109,8 @@ std::expected<AddrinfoList, Error> Resolve(const HostPort& server, Clock::time_p
 }
 
 // Connects to one address within `limit`; errno-style description on failure.
-std::expected<base::UniqueFd, std::string> ConnectOne(const addrinfo& address, std::chrono::milliseconds limit) {
+std::expected<base::UniqueFd, std::string> ConnectOne(const addrinfo& address, std::chrono::milliseconds limit,
+                                                      WaitTicker* ticker) {
   base::UniqueFd fd(socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
   if (!fd) return std::unexpected(std::string(std::strerror(errno)));
   if (connect(fd.get(), address.ai_addr, address.ai_addrlen) != 0) {
@@ -108,9 +118,15 @@ std::expected<base::UniqueFd, std::string> ConnectOne(const addrinfo& address, s
     auto deadline = Clock::now() + limit;
     for (;;) {
       pollfd waiting{fd.get(), POLLOUT, 0};
-      int ready = poll(&waiting, 1, static_cast<int>(Remaining(deadline).count()));
+      auto left = Remaining(deadline);
+      auto slice = Slice(left, ticker);
+      int ready = poll(&waiting, 1, static_cast<int>(slice.count()));
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0) return std::unexpected(std::string(std::strerror(errno)));
+      if (ready == 0 && slice < left) {
+        ticker->Tick();
+        continue;
+      }
       if (ready == 0) return std::unexpected(std::string("timed out"));
       break;
     }
@@ -128,9 +144,10 @@ std::expected<base::UniqueFd, std::string> ConnectOne(const addrinfo& address, s
 
 }  // namespace
 
-std::expected<base::UniqueFd, Error> DialTcp(const HostPort& server, std::chrono::milliseconds limit) {
+std::expected<base::UniqueFd, Error> DialTcp(const HostPort& server, std::chrono::milliseconds limit,
+                                             WaitTicker* ticker) {
   auto deadline = Clock::now() + limit;
-  auto addresses = Resolve(server, deadline);
+  auto addresses = Resolve(server, deadline, ticker);
   if (!addresses) return std::unexpected(std::move(addresses.error()));
 
   std::vector<const addrinfo*> candidates;
@@ -144,7 +161,7 @@ std::expected<base::UniqueFd, Error> DialTcp(const HostPort& server, std::chrono
     // Each address gets an equal share of what is left, so one silent
     // address cannot use up the whole limit.
     auto share = Remaining(deadline) / static_cast<long>(candidates.size() - i);
-    auto fd = ConnectOne(*candidates[i], share);
+    auto fd = ConnectOne(*candidates[i], share, ticker);
     if (fd) return std::move(*fd);
     last = "cannot connect to " + DescribeAddress(candidates[i]->ai_addr) + ": " + fd.error();
   }

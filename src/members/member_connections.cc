@@ -60,9 +60,14 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
     auto members = ldap::LdapGroupMembers(found.dn, found.attributes, session);
     if (!members) return std::unexpected(std::move(members.error()));
     ldap::NameLookups lookups(members->values, kNameAndMail, session, lookupWindow);
+    ldap::Notices& notices = session.notices();
+    const size_t total = members->values.size();
+    size_t done = 0;
+    notices.Progress(ldap::Notices::Stage::kMembers, group.role, done, total);
     for (std::string_view member : members->values) {
       auto looked = lookups.Next();
       if (!looked) return std::unexpected(std::move(looked.error()));
+      notices.Progress(ldap::Notices::Stage::kMembers, group.role, ++done, total);
       const std::vector<std::string>& values = *looked;
       if (values.empty()) {
         // Not a user under the search base (a nested group, a contact, a

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -89,9 +90,13 @@ struct SessionResult {
 // One run of a program with the terminal as its standard input.
 class TerminalSession {
  public:
+  // `env` is added to (and overrides) the test's environment, which passes
+  // on without its LDAPUSER, LDAPPASS and LDAPSERV; `stdoutFd`, when not -1,
+  // takes standard output in place of the pipe or the terminal.
   TerminalSession(const std::vector<std::string>& argv, const std::string& cwd, bool stdoutOnTerminal,
-                  bool stderrOnTerminal = false)
-      : stdoutOnTerminal_(stdoutOnTerminal) {
+                  bool stderrOnTerminal = false, const std::map<std::string, std::string>& extraEnv = {},
+                  int stdoutFd = -1)
+      : stdoutOnTerminal_(stdoutOnTerminal && stdoutFd < 0) {
     before_ = Attributes(pty_.master);
     if (pipe2(outPipe_, O_CLOEXEC) != 0 || pipe2(errPipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // Everything the child needs is made before fork: after it only
@@ -104,8 +109,10 @@ class TerminalSession {
     for (char** e = environ; *e != nullptr; ++e) {
       std::string_view entry = *e;
       if (entry.starts_with("LDAPUSER=") || entry.starts_with("LDAPPASS=") || entry.starts_with("LDAPSERV=")) continue;
+      if (extraEnv.contains(std::string(entry.substr(0, entry.find('='))))) continue;
       env.emplace_back(entry);
     }
+    for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -116,7 +123,7 @@ class TerminalSession {
       setsid();
       ioctl(pty_.slave, TIOCSCTTY, 0);
       dup2(pty_.slave, STDIN_FILENO);
-      dup2(stdoutOnTerminal ? pty_.slave : outPipe_[1], STDOUT_FILENO);
+      dup2(stdoutFd >= 0 ? stdoutFd : stdoutOnTerminal ? pty_.slave : outPipe_[1], STDOUT_FILENO);
       dup2(stderrOnTerminal ? pty_.slave : errPipe_[1], STDERR_FILENO);
       // ^\ would otherwise leave a core file behind.
       rlimit noCore{0, 0};
@@ -159,6 +166,17 @@ class TerminalSession {
     while (!seen()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       if (!Collect(100) && !seen() && Ended()) return false;
+    }
+    return true;
+  }
+
+  // Collects output until `text` has appeared on the terminal; false when
+  // the program ended or stalled first.
+  bool WaitForTerminal(std::string_view text) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (terminal_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (!Collect(100) && terminal_.find(text) == std::string::npos && Ended()) return false;
     }
     return true;
   }

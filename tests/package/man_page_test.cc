@@ -61,7 +61,7 @@ TEST(ManPage, HasEverySectionWithTheVersionAndBuildValues) {
     EXPECT_NE(text.find(value), std::string::npos) << value;
   }
   for (const char* name : {"LDAPUSER", "LDAPPASS", "LDAPSERV", "SSL_CERT_FILE", "SSL_CERT_DIR", "HOME",
-                           "BASH_COMP_DEBUG_FILE", "ldapsearch(1)", "update-ca-certificates(8)"}) {
+                           "BASH_COMP_DEBUG_FILE", "TESSAROW_PROGRESS", "ldapsearch(1)", "update-ca-certificates(8)"}) {
     EXPECT_NE(text.find(name), std::string::npos) << name;
   }
 }
