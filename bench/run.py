@@ -135,11 +135,17 @@ class Directory:
 TO_NULL, TO_PIPE = "/dev/null", "pipe"
 
 # ldapsearch pauses about 200 ms in some rounds on this machine (15-30 % of
-# them). A run counts as stalled when its wall time is more than this above
-# the median of its case: the median stays among the ordinary runs while
-# fewer than half stall, and half the pause is well clear of the spread of
-# the ordinary runs.
+# them). A run counts as stalled when its wall time is more than
+# max(DEFAULT_STALL_MS, STALL_SHARE × median) above the median of its case:
+# the median stays among the ordinary runs while fewer than half stall, half
+# the pause is clear of the spread of short runs, and the share keeps the
+# ordinary spread of runs that take seconds from counting as stalls.
 DEFAULT_STALL_MS = 100
+STALL_SHARE = 0.10
+
+
+def stall_rule(stall_ms):
+    return f"a stall: a run more than max({stall_ms:g} ms, {STALL_SHARE:.0%} of the median) slower than its case's median"
 
 
 class Command:
@@ -188,8 +194,8 @@ class Samples:
 
     def __init__(self, runs, stall_ms=DEFAULT_STALL_MS):
         self.runs = runs
-        walls = [r.wall for r in runs]
-        limit = statistics.median(walls) + stall_ms / 1000
+        median = statistics.median(r.wall for r in runs)
+        limit = median + max(stall_ms / 1000, STALL_SHARE * median)
         self.unstalled = [r for r in runs if r.wall <= limit]
 
     def values(self, metric, runs=None):
@@ -450,7 +456,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--runs", type=int, default=31, help="counted rounds per case, A B A B ... (after one warm-up)")
     p.add_argument("--stall-ms", type=float, default=DEFAULT_STALL_MS,
-                   help="a run this much slower than its case's median counts as stalled")
+                   help="a run this much (or 10%% of the median, if more) slower than its case's median counts as stalled")
     p.add_argument("--growth-runs", type=int, default=5, help="runs per size in P4")
     p.add_argument("--no-build", action="store_true")
     p.add_argument("--build-dir", default="build")
@@ -472,7 +478,7 @@ def main():
     directories = []
     summary = Summary()
     log(f"{tessarow} ({build_type(build_dir)} build); load average at start: {load_average():.2f} (2 cores)")
-    log(f"{args.runs} rounds per case; a stall: a run more than {args.stall_ms:g} ms slower than its case's median")
+    log(f"{args.runs} rounds per case; {stall_rule(args.stall_ms)}")
     try:
         big, ldif = start_benchmark_directory(work)
         directories.append(big)
@@ -512,7 +518,7 @@ def main():
             d.stop()
         shutil.rmtree(work, ignore_errors=True)
     summary.print([f"P1, P2: {TARGET_STORE}, output through a pipe read to its end; {args.runs} rounds",
-                   f"a stall: a run more than {args.stall_ms:g} ms slower than its case's median"])
+                   stall_rule(args.stall_ms)])
     log(f"load average at end: {load_average():.2f}")
 
 
