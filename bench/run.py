@@ -516,8 +516,11 @@ def main():
         for d in directories:
             d.stop()
         shutil.rmtree(work, ignore_errors=True)
-    summary.print([f"P1, P2: {TARGET_STORE}, output through a pipe read to its end; {args.runs} rounds",
-                   stall_rule(args.stall_ms)])
+    notes = []
+    if chosen & {"P1", "P2"}:
+        notes = [f"P1, P2: {TARGET_STORE}, output through a pipe read to its end; {args.runs} rounds",
+                 stall_rule(args.stall_ms)]
+    summary.print(notes)
     log(f"load average at end: {load_average():.2f}")
 
 
