@@ -432,9 +432,11 @@ TARGET_STORE, TARGET_OUTPUT = "system bundle + test CA", TO_PIPE
 
 def cases(label, tool, anchor, names, targets, stores, args, summary):
     """Runs one comparison under every trust store and output, and adds the
-    realistic one's figures to the summary."""
+    realistic one's figures to the summary. That one runs first, so a run
+    cut short still has the figures the targets are read from."""
+    stores = sorted(stores, key=lambda s: s[0] != TARGET_STORE)
     for store, env in stores:
-        for output in (TO_NULL, TO_PIPE):
+        for output in sorted((TO_NULL, TO_PIPE), key=lambda o: o != TARGET_OUTPUT):
             log(f"  {store}, output to {output} (load {load_average():.2f})")
             a, b = compare(Command(tool, env, args.cwd), Command(anchor, env, args.cwd), args.runs, output,
                            args.stall_ms, names, targets)
