@@ -2,17 +2,23 @@
 """Benchmarks tessarow against OpenLDAP's ldapsearch on a large synthetic
 directory served by the slapd test fixture, and prints a table of figures.
 
-Each case runs side by side with its anchor (A B A B ...), after one warm-up
-pair; medians come with min and max, and a closing summary sets each ratio
-against its target. It is not a test: the exit status never depends on the
-figures.
+Each case runs with its anchor in turn (A B A B ...), after one warm-up
+round, under two trust stores (the test CA alone, and the system bundle with
+the test CA appended, the same file for both clients) and with the output
+going to /dev/null and through a pipe read to its end. Medians come with min
+and max and with the median of the runs without a stall; a closing summary
+sets each ratio against its target. It is not a test: the exit status never
+depends on the figures.
+
+The pieces (Directory, start_benchmark_directory, Command, measure,
+alternate, compare, Summary, CountingRelay) are functions and classes of
+their own, for other benchmarks to import.
 """
 
 import argparse
 import base64
 import json
 import os
-import re
 import shutil
 import socket
 import statistics
@@ -122,64 +128,151 @@ class Directory:
 
 # --- measuring ---------------------------------------------------------------
 
-def measure(argv, env, cwd):
-    """Runs argv once; returns wall seconds, user+sys seconds, peak RSS (KiB).
+# Where a command's standard output goes: /dev/null, or a pipe that this
+# process reads to its end (as a pager or a `| grep` would), so that the
+# cost of many small writes into a pipe shows.
+TO_NULL, TO_PIPE = "/dev/null", "pipe"
+
+# ldapsearch pauses about 200 ms in some rounds on this machine (15-30 % of
+# them). A run counts as stalled when its wall time is more than
+# max(DEFAULT_STALL_MS, STALL_SHARE × median) above the median of its case:
+# the median stays among the ordinary runs while fewer than half stall, half
+# the pause is clear of the spread of short runs, and the share keeps the
+# ordinary spread of runs that take seconds from counting as stalls.
+DEFAULT_STALL_MS = 100
+STALL_SHARE = 0.10
+
+
+def stall_rule(stall_ms):
+    return f"a stall: a run more than max({stall_ms:g} ms, {STALL_SHARE:.0%} of the median) slower than its case's median"
+
+
+class Command:
+    """A command line with the environment and directory it runs in."""
+
+    def __init__(self, argv, env, cwd):
+        self.argv, self.env, self.cwd = argv, env, cwd
+
+
+class Run:
+    def __init__(self, wall, cpu, rss):
+        self.wall, self.cpu, self.rss = wall, cpu, rss  # seconds, seconds, KiB
+
+
+def measure(command, output=TO_NULL):
+    """Runs the command once; returns its wall time, user+system time and
+    peak RSS.
 
     The command runs under GNU time, which reports its peak RSS: a child
     forked straight from this (large) Python process would report Python's
     RSS as its own peak, since the high-water mark survives fork and exec.
-    Both sides of a comparison pay the same small wrapper cost."""
+    Both sides of a comparison pay the same small wrapper cost. With
+    TO_PIPE the wall time runs until the command has exited and its output
+    has been read to the end."""
     with tempfile.NamedTemporaryFile() as report, tempfile.TemporaryFile() as err:
-        wrapped = ["/usr/bin/time", "-q", "-f", "%M", "-o", report.name, *argv]
+        wrapped = ["/usr/bin/time", "-q", "-f", "%M", "-o", report.name, *command.argv]
+        stdout = subprocess.PIPE if output == TO_PIPE else subprocess.DEVNULL
         start = time.perf_counter()
-        proc = subprocess.Popen(wrapped, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=err)
+        proc = subprocess.Popen(wrapped, env=command.env, cwd=command.cwd, stdout=stdout, stderr=err)
+        if output == TO_PIPE:
+            while os.read(proc.stdout.fileno(), 1 << 16):
+                pass
+            proc.stdout.close()
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
         proc.returncode = os.waitstatus_to_exitcode(status)
         if proc.returncode != 0:
             err.seek(0)
-            raise SystemExit(f"{argv[0]} failed ({proc.returncode}): {err.read().decode(errors='replace')}")
+            raise SystemExit(f"{command.argv[0]} failed ({proc.returncode}): {err.read().decode(errors='replace')}")
         rss = int(open(report.name).read().split()[-1])
-    return wall, usage.ru_utime + usage.ru_stime, rss
+    return Run(wall, usage.ru_utime + usage.ru_stime, rss)
 
 
-def side_by_side(a, b, runs):
-    """Alternates the two commands; returns their samples (warm-up dropped)."""
-    samples = {"a": [], "b": []}
-    for i in range(runs + 1):
-        ra = measure(*a)
-        rb = measure(*b)
+class Samples:
+    """The runs of one command in one case, and their figures."""
+
+    def __init__(self, runs, stall_ms=DEFAULT_STALL_MS):
+        self.runs = runs
+        median = statistics.median(r.wall for r in runs)
+        limit = median + max(stall_ms / 1000, STALL_SHARE * median)
+        self.unstalled = [r for r in runs if r.wall <= limit]
+
+    def values(self, metric, runs=None):
+        return [getattr(r, metric) for r in (self.runs if runs is None else runs)]
+
+    def median(self, metric):
+        return statistics.median(self.values(metric))
+
+    def median_unstalled(self, metric):
+        return statistics.median(self.values(metric, self.unstalled))
+
+    def stalls(self):
+        return len(self.runs) - len(self.unstalled)
+
+    def row(self, name):
+        wall = self.values("wall")
+        return (f"    {name:<32} wall {self.median('wall')*1e3:8.1f} ms, no stall {self.median_unstalled('wall')*1e3:8.1f} ms"
+                f" [{min(wall)*1e3:.1f}–{max(wall)*1e3:.1f}], {self.stalls():>2}/{len(self.runs)} stalled"
+                f"   cpu {self.median('cpu')*1e3:7.1f} ms   rss {self.median('rss')/1024:5.1f} MiB")
+
+
+def alternate(a, b, rounds, output=TO_NULL, stall_ms=DEFAULT_STALL_MS):
+    """Runs the two commands in turn (A B A B ...) for `rounds` rounds after
+    one warm-up round, so that a machine whose speed drifts slows both
+    alike; returns their Samples."""
+    runs = {"a": [], "b": []}
+    for i in range(rounds + 1):
+        ra = measure(a, output)
+        rb = measure(b, output)
         if i > 0:
-            samples["a"].append(ra)
-            samples["b"].append(rb)
-    return samples["a"], samples["b"]
+            runs["a"].append(ra)
+            runs["b"].append(rb)
+    return Samples(runs["a"], stall_ms), Samples(runs["b"], stall_ms)
 
 
-def stats(samples, index):
-    values = [s[index] for s in samples]
-    return statistics.median(values), min(values), max(values)
-
-
-def row(name, samples):
-    wall = stats(samples, 0)
-    cpu = stats(samples, 1)
-    rss = stats(samples, 2)
-    return (f"  {name:<34} wall {wall[0]*1000:8.1f} ms [{wall[1]*1000:.1f}–{wall[2]*1000:.1f}]"
-            f"   cpu {cpu[0]*1000:8.1f} ms [{cpu[1]*1000:.1f}–{cpu[2]*1000:.1f}]"
-            f"   rss {rss[0]/1024:6.1f} MiB [{rss[1]/1024:.1f}–{rss[2]/1024:.1f}]")
-
-
-def ratio(a, b, index):
-    ra, rb = stats(a, index)[0], stats(b, index)[0]
+def ratio(a, b, metric, unstalled=False):
+    ra = a.median_unstalled(metric) if unstalled else a.median(metric)
+    rb = b.median_unstalled(metric) if unstalled else b.median(metric)
     return ra / rb if rb else float("inf")
 
 
-def ratio_line(label, a, b, index, target=None):
-    r = ratio(a, b, index)
+def ratio_line(label, value, target=None):
     if target is None:
-        return f"  {label:<44} {r:5.2f}×"
-    verdict = "met" if r <= target else "MISSED"
-    return f"  {label:<44} {r:5.2f}×   (target ≤ {target}×: {verdict})"
+        return f"    {label:<44} {value:5.2f}×"
+    return f"    {label:<44} {value:5.2f}×   (target ≤ {target}×: {'met' if value <= target else 'MISSED'})"
+
+
+def compare(tool, anchor, rounds, output, stall_ms, names, targets):
+    """One case: the two commands in turn, their rows and ratio lines.
+    `targets` maps "wall", "cpu" and "rss" to the ratio each should stay
+    within (None: printed without one). Returns the two Samples."""
+    a, b = alternate(tool, anchor, rounds, output, stall_ms)
+    log(a.row(names[0]))
+    log(b.row(names[1]))
+    log(ratio_line("wall, median", ratio(a, b, "wall"), targets.get("wall")))
+    log(ratio_line("wall, median of the runs without a stall", ratio(a, b, "wall", True), targets.get("wall")))
+    log(ratio_line("client CPU (user+sys)", ratio(a, b, "cpu"), targets.get("cpu")))
+    log(ratio_line("peak RSS", ratio(a, b, "rss"), targets.get("rss")))
+    return a, b
+
+
+def with_system_bundle(ca_file, path, system_bundle="/etc/ssl/certs/ca-certificates.crt"):
+    """Writes the trust store a real user has, the system bundle, with the
+    test CA appended, and returns its path."""
+    with open(path, "wb") as out:
+        for source in (system_bundle, ca_file):
+            with open(source, "rb") as f:
+                data = f.read()
+            out.write(data if data.endswith(b"\n") else data + b"\n")
+    return path
+
+
+def trusting(env, bundle):
+    """The environment with `bundle` as both clients' one trust store."""
+    env = dict(env, SSL_CERT_FILE=bundle, LDAPTLS_CACERT=bundle)
+    for key in ("SSL_CERT_DIR", "LDAPTLS_CACERTDIR"):
+        env.pop(key, None)
+    return env
 
 
 class Summary:
@@ -191,12 +284,14 @@ class Summary:
     def add(self, case, metric, tool, anchor, value, target):
         self.rows.append((case, metric, tool, anchor, value, target))
 
-    def print(self):
+    def print(self, notes=()):
         log("\nSummary (medians; ratio = tessarow / reference: the anchor, /bin/true, or for P4 the bytes received)")
-        log(f"  {'case':<5} {'metric':<30} {'tessarow':>12} {'reference':>12} {'ratio':>7} {'target':>8}  verdict")
+        for note in notes:
+            log(f"  {note}")
+        log(f"  {'case':<5} {'metric':<34} {'tessarow':>12} {'reference':>12} {'ratio':>7} {'target':>8}  verdict")
         for case, metric, tool, anchor, value, target in self.rows:
             verdict = "met" if value <= target else "MISSED"
-            log(f"  {case:<5} {metric:<30} {tool:>12} {anchor:>12} {value:>6.2f}× {'≤ ' + str(target) + '×':>8}  {verdict}")
+            log(f"  {case:<5} {metric:<34} {tool:>12} {anchor:>12} {value:>6.2f}× {'≤ ' + str(target) + '×':>8}  {verdict}")
 
 
 # --- a byte-counting relay, for what the client receives ---------------------
@@ -289,33 +384,89 @@ def build(build_dir):
     subprocess.run(["cmake", "--build", build_dir, "--target", "tessarow"], check=True)
 
 
+def build_type(build_dir):
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("CMAKE_BUILD_TYPE:"):
+                    return line.split("=", 1)[1].strip() or "(none)"
+    except OSError:
+        pass
+    return "unknown"
+
+
+def start_benchmark_directory(work):
+    """Generates the benchmark directory (the generator's defaults: 5,000
+    AWS SSO groups, one account with many filled roles) and serves it from
+    a slapd on loopback. Returns the Directory (stop it) and the LDIF path."""
+    ldif = os.path.join(work, "big.ldif")
+    log("Generating the benchmark directory ...")
+    generate(ldif)
+    users, groups, members, size = ldif_summary(ldif)
+    log(f"  {users} users, {groups} groups, {members} member values, LDIF {size/1e6:.1f} MB")
+    return Directory(os.path.join(work, "big"), ldif), ldif
+
+
 def startup(build_dir, summary):
-    """P3: bench/startup (hyperfine -N), its figures read back for the summary."""
-    if not shutil.which("hyperfine"):
-        log("  hyperfine is not installed (scripts/install-deps)")
-        return
+    """P3: bench/startup, its figures read back for the summary."""
     with tempfile.NamedTemporaryFile(suffix=".json") as report:
         subprocess.run(["bash", os.path.join(ROOT, "bench", "startup"), "--no-build", "--build-dir", build_dir,
                         "--json", report.name], check=False)
         try:
-            results = {r["command"]: r for r in json.load(open(report.name))["results"]}
+            results = json.load(open(report.name))
+            base = results["true"]["median_wall"]
+            for name, label in (("help", "--help wall"), ("complete", "__complete \"\" wall")):
+                summary.add("P3", label, f"{results[name]['median_wall']*1e3:.2f} ms", f"{base*1e3:.2f} ms",
+                            results[name]["ratio_wall"], P3_TARGET)
         except (OSError, ValueError, KeyError):
-            return
-    base = results["true"]["median"]
-    for name, label in (("help", "--help wall"), ("complete", "__complete \"\" wall")):
-        value = results[name]["median"]
-        summary.add("P3", label, f"{value*1e3:.2f} ms", f"{base*1e3:.2f} ms", value / base, 1.5)
+            log("  (no figures from bench/startup)")
+
+
+# The targets, as ratios of medians taken in the same run.
+P1_TARGETS = {"wall": 0.80, "rss": 1.5}
+P2_TARGETS = {"wall": 1.0, "cpu": 0.65}
+P3_TARGET = 1.25
+# The case the P1 and P2 targets are read from: what a real user runs.
+TARGET_STORE, TARGET_OUTPUT = "system bundle + test CA", TO_PIPE
+
+
+def cases(label, tool, anchor, names, targets, stores, args, summary):
+    """Runs one comparison under every trust store and output, and adds the
+    realistic one's figures to the summary. That one runs first, so a run
+    cut short still has the figures the targets are read from."""
+    stores = sorted(stores, key=lambda s: s[0] != TARGET_STORE)
+    for store, env in stores:
+        for output in sorted((TO_NULL, TO_PIPE), key=lambda o: o != TARGET_OUTPUT):
+            log(f"  {store}, output to {output} (load {load_average():.2f})")
+            a, b = compare(Command(tool, env, args.cwd), Command(anchor, env, args.cwd), args.runs, output,
+                           args.stall_ms, names, targets)
+            if (store, output) != (TARGET_STORE, TARGET_OUTPUT):
+                continue
+            for metric, text in (("wall", "wall"), ("cpu", "client CPU (user+sys)"), ("rss", "peak RSS")):
+                if metric not in targets:
+                    continue
+                unit = (lambda v: f"{v/1024:.1f} MiB") if metric == "rss" else (lambda v: f"{v*1e3:.1f} ms")
+                summary.add(label, text, unit(a.median(metric)), unit(b.median(metric)), ratio(a, b, metric),
+                            targets[metric])
+                if metric == "wall":
+                    summary.add(label, "wall, runs without a stall", unit(a.median_unstalled("wall")),
+                                unit(b.median_unstalled("wall")), ratio(a, b, "wall", True), targets[metric])
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--runs", type=int, default=5, help="counted runs per command (after one warm-up)")
+    p.add_argument("--runs", type=int, default=31, help="counted rounds per case, A B A B ... (after one warm-up)")
+    p.add_argument("--stall-ms", type=float, default=DEFAULT_STALL_MS,
+                   help="a run this much (or 10%% of the median, if more) slower than its case's median counts as stalled")
+    p.add_argument("--growth-runs", type=int, default=5, help="runs per size in P4")
     p.add_argument("--no-build", action="store_true")
     p.add_argument("--build-dir", default="build")
-    p.add_argument("--skip-growth", action="store_true")
+    p.add_argument("--skip-growth", action="store_true", help="the same as leaving P4 out of --cases")
+    p.add_argument("--cases", default="P1,P2,P3,P4", help="which cases to run (default: all, P1,P2,P3,P4)")
     args = p.parse_args()
-    if args.runs < 1:
-        raise SystemExit("--runs must be at least 1")
+    if args.runs < 1 or args.growth_runs < 1:
+        raise SystemExit("--runs and --growth-runs must be at least 1")
+    chosen = {c.strip().upper() for c in args.cases.split(",")} - ({"P4"} if args.skip_growth else set())
 
     build_dir = os.path.join(ROOT, args.build_dir)
     if not args.no_build:
@@ -324,109 +475,102 @@ def main():
     if not os.access(tessarow, os.X_OK):
         raise SystemExit(f"no binary at {tessarow} (drop --no-build)")
     work = tempfile.mkdtemp(prefix="tessarow-bench-")
+    args.cwd = work  # no config.yaml there: settings come from the environment
     directories = []
     summary = Summary()
-    log(f"load average at start: {load_average():.2f} (2 cores)")
+    log(f"{tessarow} ({build_type(build_dir)} build); load average at start: {load_average():.2f} (2 cores)")
+    log(f"{args.runs} rounds per case; {stall_rule(args.stall_ms)}")
     try:
-        ldif = os.path.join(work, "big.ldif")
-        log("Generating the benchmark directory ...")
-        generate(ldif)
-        users, groups, members, size = ldif_summary(ldif)
-        log(f"  {users} users, {groups} groups, {members} member values, LDIF {size/1e6:.1f} MB")
-        big = Directory(os.path.join(work, "big"), ldif)
+        big, ldif = start_benchmark_directory(work)
         directories.append(big)
         # Both clients get the same address literal: ldapsearch cannot use
         # "localhost" here (its library turns the name into the machine's own
         # host name, which the test certificate does not carry).
-        address = "127.0.0.1:" + big.env["SLAPD_PORT"]
-        env = big.client_env(server=address)
-        cwd = work  # no config.yaml there: settings come from the environment
+        env = big.client_env(server="127.0.0.1:" + big.env["SLAPD_PORT"])
+        realistic = with_system_bundle(big.env["SSL_CERT_FILE"], os.path.join(work, "system-and-test-ca.pem"))
+        stores = [("test CA only", env), (TARGET_STORE, trusting(env, realistic))]
 
-        log(f"\nP1 all account groups: accounts -a  vs  ldapsearch paged (runs: {args.runs}, load {load_average():.2f})")
-        p1_tool = ([tessarow, "accounts", "-a"], env, cwd)
-        p1_anchor = (big.ldapsearch("-E", "pr=500/noprompt", "(&(objectClass=group)(cn=AWS SSO*))", "cn", "member"), env, cwd)
-        a, b = side_by_side(p1_tool, p1_anchor, args.runs)
-        log(row("tessarow accounts -a", a))
-        log(row("ldapsearch -E pr=500/noprompt", b))
-        log(ratio_line("wall, tessarow / ldapsearch", a, b, 0, 0.9))
-        log(ratio_line("client CPU, tessarow / ldapsearch", a, b, 1))
-        log(ratio_line("peak RSS, tessarow / ldapsearch", a, b, 2, 1.5))
-        summary.add("P1", "wall", f"{stats(a, 0)[0]*1e3:.1f} ms", f"{stats(b, 0)[0]*1e3:.1f} ms", ratio(a, b, 0), 0.9)
-        summary.add("P1", "peak RSS", f"{stats(a, 2)[0]/1024:.1f} MiB", f"{stats(b, 2)[0]/1024:.1f} MiB",
-                    ratio(a, b, 2), 1.5)
+        if "P1" in chosen:
+            log("\nP1 all account groups: accounts -a  vs  ldapsearch paged")
+            cases("P1", [tessarow, "accounts", "-a"],
+                  big.ldapsearch("-E", "pr=500/noprompt", "(&(objectClass=group)(cn=AWS SSO*))", "cn", "member"),
+                  ("tessarow accounts -a", "ldapsearch -E pr=500/noprompt"), P1_TARGETS, stores, args, summary)
 
-        lookup_file = os.path.join(work, "p2-filters")
-        ngroups, nlookups = member_lookup_file(ldif, "999999999999", lookup_file)
-        log(f"\nP2 role members: members -a 999999999999 -e  vs  ldapsearch -f "
-            f"({ngroups} groups, {nlookups} lookups; runs: {args.runs}, load {load_average():.2f})")
-        p2_tool = ([tessarow, "members", "-a", "999999999999", "-e"], env, cwd)
-        p2_anchor = (big.ldapsearch("-f", lookup_file, "(%s)", "cn", "member", "name", "mail"), env, cwd)
-        a, b = side_by_side(p2_tool, p2_anchor, args.runs)
-        log(row("tessarow members -a ... -e", a))
-        log(row("ldapsearch -f FILE '(%s)'", b))
-        log(ratio_line("wall, tessarow / ldapsearch", a, b, 0, 1.0))
-        log(ratio_line("client CPU, tessarow / ldapsearch", a, b, 1, 0.5))
-        summary.add("P2", "wall", f"{stats(a, 0)[0]*1e3:.0f} ms", f"{stats(b, 0)[0]*1e3:.0f} ms", ratio(a, b, 0), 1.0)
-        summary.add("P2", "client CPU (user+sys)", f"{stats(a, 1)[0]*1e3:.0f} ms", f"{stats(b, 1)[0]*1e3:.0f} ms",
-                    ratio(a, b, 1), 0.5)
+        if "P2" in chosen:
+            lookup_file = os.path.join(work, "p2-filters")
+            ngroups, nlookups = member_lookup_file(ldif, "999999999999", lookup_file)
+            log(f"\nP2 role members: members -a 999999999999 -e  vs  ldapsearch -f, one request at a time "
+                f"({ngroups} groups, {nlookups} lookups)")
+            cases("P2", [tessarow, "members", "-a", "999999999999", "-e"],
+                  big.ldapsearch("-f", lookup_file, "(%s)", "cn", "member", "name", "mail"),
+                  ("tessarow members -a ... -e", "ldapsearch -f FILE '(%s)'"), P2_TARGETS, stores, args, summary)
 
-        log(f"\nP3 a TAB press (hyperfine -N; load {load_average():.2f})")
-        startup(build_dir, summary)
+        if "P3" in chosen:
+            log(f"\nP3 a TAB press (bench/startup; load {load_average():.2f})")
+            startup(build_dir, summary)
 
         big.stop()
         directories.remove(big)
 
-        if not args.skip_growth:
-            log(f"\nP4 growth: accounts -a by number of AWS SSO groups (runs: {args.runs}, load {load_average():.2f})")
-            results = []
-            for count in (0, 1000, 5000, 20000):
-                path = os.path.join(work, f"growth-{count}.ldif")
-                generate(path, users=5000, aws_groups=count, aws_accounts=max(1, count // 5),
-                         divvy_groups=5, other_groups=100, big_account="")
-                d = Directory(os.path.join(work, f"growth-{count}"), path)
-                directories.append(d)
-                relay = CountingRelay(int(d.env["SLAPD_PORT"]))
-                relay_env = d.client_env(server=f"127.0.0.1:{relay.port}")
-                measure([tessarow, "accounts", "-a"], relay_env, cwd)
-                received = relay.take()
-                direct = d.client_env(server="127.0.0.1:" + d.env["SLAPD_PORT"])
-                measure([tessarow, "accounts", "-a"], direct, cwd)  # warm-up
-                samples = [measure([tessarow, "accounts", "-a"], direct, cwd) for _ in range(args.runs)]
-                wall, _, _ = stats(samples, 0)
-                rss, _, _ = stats(samples, 2)
-                results.append((count, wall, rss, received))
-                d.stop()
-                directories.remove(d)
-            empty_rss = results[0][2]
-            # Growth is linear when the cost of each further group stays the
-            # same: the last two columns compare each size with the one before.
-            log(f"  {'groups':>7} {'wall ms':>9} {'peak RSS MiB':>13} {'received MiB':>13} "
-                f"{'(RSS-empty)/received':>21} {'+ms per 1k groups':>18} {'+KiB per group':>15}")
-            worst = 0.0
-            previous = None
-            for count, wall, rss, received in results:
-                share = (rss - empty_rss) * 1024 / received if count and received else None
-                if share is not None:
-                    worst = max(worst, share)
-                per_k = per_group = "-"
-                if previous is not None:
-                    added = count - previous[0]
-                    per_k = f"{(wall - previous[1]) * 1e3 / (added / 1000):.2f}"
-                    per_group = f"{(rss - previous[2]) / added:.3f}"
-                shown = f"{share:.2f}" if share is not None else "-"
-                log(f"  {count:>7} {wall*1000:9.1f} {rss/1024:13.1f} {received/2**20:13.2f} {shown:>21} "
-                    f"{per_k:>18} {per_group:>15}")
-                previous = (count, wall, rss)
-            log("  target: time and RSS grow linearly (steady + columns); (RSS - empty-run RSS) ≤ 2× bytes received")
-            top = results[-1]
-            summary.add("P4", "(RSS-empty)/received, worst", f"{(top[2]-empty_rss)/1024:.1f} MiB",
-                        f"{top[3]/2**20:.1f} MiB", worst, 2.0)
+        if "P4" in chosen:
+            growth(tessarow, work, directories, args.growth_runs, summary)
     finally:
         for d in directories:
             d.stop()
         shutil.rmtree(work, ignore_errors=True)
-    summary.print()
+    notes = []
+    if chosen & {"P1", "P2"}:
+        notes = [f"P1, P2: {TARGET_STORE}, output through a pipe read to its end; {args.runs} rounds",
+                 stall_rule(args.stall_ms)]
+    summary.print(notes)
     log(f"load average at end: {load_average():.2f}")
+
+
+def growth(tessarow, work, directories, runs, summary):
+    """P4: accounts -a over directories of growing size, with the bytes the
+    client receives counted by a relay."""
+    log(f"\nP4 growth: accounts -a by number of AWS SSO groups (runs: {runs}, load {load_average():.2f})")
+    results = []
+    for count in (0, 1000, 5000, 20000):
+        path = os.path.join(work, f"growth-{count}.ldif")
+        generate(path, users=5000, aws_groups=count, aws_accounts=max(1, count // 5),
+                 divvy_groups=5, other_groups=100, big_account="")
+        d = Directory(os.path.join(work, f"growth-{count}"), path)
+        directories.append(d)
+        relay = CountingRelay(int(d.env["SLAPD_PORT"]))
+        command = Command([tessarow, "accounts", "-a"], d.client_env(server=f"127.0.0.1:{relay.port}"), work)
+        measure(command)
+        received = relay.take()
+        command.env = d.client_env(server="127.0.0.1:" + d.env["SLAPD_PORT"])
+        measure(command)  # warm-up
+        samples = Samples([measure(command) for _ in range(runs)])
+        results.append((count, samples.median("wall"), samples.median("rss"), received))
+        d.stop()
+        directories.remove(d)
+    empty_rss = results[0][2]
+    # Growth is linear when the cost of each further group stays the
+    # same: the last two columns compare each size with the one before.
+    log(f"  {'groups':>7} {'wall ms':>9} {'peak RSS MiB':>13} {'received MiB':>13} "
+        f"{'(RSS-empty)/received':>21} {'+ms per 1k groups':>18} {'+KiB per group':>15}")
+    worst = 0.0
+    previous = None
+    for count, wall, rss, received in results:
+        share = (rss - empty_rss) * 1024 / received if count and received else None
+        if share is not None:
+            worst = max(worst, share)
+        per_k = per_group = "-"
+        if previous is not None:
+            added = count - previous[0]
+            per_k = f"{(wall - previous[1]) * 1e3 / (added / 1000):.2f}"
+            per_group = f"{(rss - previous[2]) / added:.3f}"
+        shown = f"{share:.2f}" if share is not None else "-"
+        log(f"  {count:>7} {wall*1000:9.1f} {rss/1024:13.1f} {received/2**20:13.2f} {shown:>21} "
+            f"{per_k:>18} {per_group:>15}")
+        previous = (count, wall, rss)
+    log("  target: time and RSS grow linearly (steady + columns); (RSS - empty-run RSS) ≤ 2× bytes received")
+    top = results[-1]
+    summary.add("P4", "(RSS-empty)/received, worst", f"{(top[2]-empty_rss)/1024:.1f} MiB",
+                f"{top[3]/2**20:.1f} MiB", worst, 2.0)
 
 
 if __name__ == "__main__":
