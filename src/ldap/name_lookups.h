@@ -25,15 +25,21 @@ inline constexpr int kOneLookupAtATime = 1;
 
 class NameLookups {
  public:
-  // `dns`, `attributes` and `session` must outlive the object. A window of 1
-  // (or less) makes each Next() exactly one LdapLookupName. A wider one sends
+  // `attributes` and `session` must outlive the object. A window of 1 (or
+  // less) makes each Next() exactly one LdapLookupName. A wider one sends
   // the same requests, with the same message IDs in the same order, only
   // sooner: up to `window` before the first answer is read.
-  NameLookups(std::span<const std::string_view> dns, std::span<const std::string> attributes, Session& session,
-              int window);
+  NameLookups(std::span<const std::string> attributes, Session& session, int window);
 
-  // The result of LdapLookupName for the next DN of the list, or the failure
-  // it would have given; after a failure the object is not to be used again.
+  // Appends DNs to look up; the texts must outlive the object. Until all
+  // the DNs added so far have been read, the caller sends nothing else on
+  // the session: look-ups may already be on their way.
+  void Add(std::span<const std::string_view> dns);
+
+  bool wide() const { return window_ > 1; }
+
+  // The result of LdapLookupName for the next DN added, or the failure it
+  // would have given; after a failure the object is not to be used again.
   std::expected<std::vector<std::string>, DirectoryError> Next();
 
  private:
@@ -42,7 +48,7 @@ class NameLookups {
   // when its turn comes.
   void SendAhead();
 
-  std::span<const std::string_view> dns_;
+  std::vector<std::string_view> dns_;
   std::span<const std::string> attributes_;
   Session& session_;
   size_t window_;
