@@ -2,8 +2,8 @@
 // window of look-ups in flight on the session at once. Over a link with a
 // round trip of 10 ms, one look-up at a time costs 10 ms per member; with
 // the next ones already sent, the answers come back to back: 10,000
-// members took 117 s one at a time, 17.7 s with a window of 8, 7.1 s with
-// 32 and 4.2 s with 128 (bench/slow_link, 2 loaded cores).
+// members took 129 s one at a time, 19.1 s with a window of 8, 6.7 s with
+// 32 and 4.6 s with 128 (bench/slow_link, 2 cores at a load of 5 to 7).
 #pragma once
 
 #include <cstddef>
