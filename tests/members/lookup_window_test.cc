@@ -112,6 +112,15 @@ ReportRun RunMembers(const std::vector<std::string>& script, const std::string& 
   return run;
 }
 
+// A successful run with a window: the output and the requests of the one-at-a-time run.
+void ExpectTheSameRun(const ReportRun& windowed, const ReportRun& one) {
+  EXPECT_EQ(windowed.result.err, "");
+  EXPECT_EQ(windowed.result.status, 0);
+  EXPECT_EQ(windowed.result.out, one.result.out);
+  EXPECT_EQ(windowed.record.requests, one.record.requests);
+  EXPECT_EQ(windowed.record.trailing, "");
+}
+
 TEST(LookupWindow, SameRequestsAndReportWithAnswersOutOfOrder) {
   Scripts scripts = MakeScripts(200);
   ReportRun one = RunMembers(scripts.oneAtATime, "1");
@@ -127,11 +136,7 @@ TEST(LookupWindow, SameRequestsAndReportWithAnswersOutOfOrder) {
       << one.result.out;
   EXPECT_NE(one.result.out.find("\nCN=Person 0003,OU=Users,DC=keldor,DC=example: No email\n"), std::string::npos);
 
-  EXPECT_EQ(windowed.result.err, "");
-  EXPECT_EQ(windowed.result.status, 0);
-  EXPECT_EQ(windowed.result.out, one.result.out);
-  EXPECT_EQ(windowed.record.requests, one.record.requests);
-  EXPECT_EQ(windowed.record.trailing, "");
+  ExpectTheSameRun(windowed, one);
 }
 
 TEST(LookupWindow, TheFirstFailureInMemberOrderEndsTheReport) {
@@ -206,11 +211,7 @@ TEST(LookupWindow, ReachesAcrossGroupsUpToOneWithSlices) {
   ASSERT_EQ(oneRun.record.requests.size(), 3u + 44u) << oneRun.record.raw;
   EXPECT_EQ(oneRun.record.requests[3 + 40], test_bytes::Hex(SliceRequest(44, c, "member;range=2-*")));
   EXPECT_NE(oneRun.result.out.find("\nC: \n"), std::string::npos) << oneRun.result.out;
-  EXPECT_EQ(windowedRun.result.err, "");
-  EXPECT_EQ(windowedRun.result.status, 0);
-  EXPECT_EQ(windowedRun.result.out, oneRun.result.out);
-  EXPECT_EQ(windowedRun.record.requests, oneRun.record.requests);
-  EXPECT_EQ(windowedRun.record.trailing, "");
+  ExpectTheSameRun(windowedRun, oneRun);
 }
 
 TEST(LookupWindow, RefusedValuesStopBeforeAnyConnection) {
