@@ -71,6 +71,13 @@ std::optional<ValueRange> ParseValueRange(std::string_view name, std::string_vie
   return ValueRange{.low = *low, .high = *high, .last = false};
 }
 
+bool SlicesMissing(const AttributeMap& attributes, RangedAttribute attribute) {
+  std::vector<std::string_view> values;
+  SliceReader first(attribute.name, values);
+  first.Take(attributes);
+  return first.Next(0).has_value();
+}
+
 std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn, const AttributeMap& attributes,
                                                              RangedAttribute attribute, Session& session) {
   RangedValues ranged;

@@ -57,6 +57,10 @@ struct RangedValues {
 std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn, const AttributeMap& attributes,
                                                              RangedAttribute attribute, Session& session);
 
+// Whether LdapRangedValues would fetch slices for this entry: its last slice
+// is well formed and not the last one. Without, it sends nothing.
+bool SlicesMissing(const AttributeMap& attributes, RangedAttribute attribute);
+
 // The member values of a group entry.
 inline std::expected<RangedValues, DirectoryError> LdapGroupMembers(std::string_view dn,
                                                                     const AttributeMap& attributes,

@@ -12,9 +12,10 @@ ldapclient::SearchFilter UserByDn(std::string_view dn) { return ldapclient::Sear
 
 }  // namespace
 
-NameLookups::NameLookups(std::span<const std::string_view> dns, std::span<const std::string> attributes,
-                         Session& session, int window)
-    : dns_(dns), attributes_(attributes), session_(session), window_(window > 1 ? static_cast<size_t>(window) : 1) {}
+NameLookups::NameLookups(std::span<const std::string> attributes, Session& session, int window)
+    : attributes_(attributes), session_(session), window_(window > 1 ? static_cast<size_t>(window) : 1) {}
+
+void NameLookups::Add(std::span<const std::string_view> dns) { dns_.insert(dns_.end(), dns.begin(), dns.end()); }
 
 void NameLookups::SendAhead() {
   while (!notStarted_ && started_ < dns_.size() && started_ - next_ < window_) {

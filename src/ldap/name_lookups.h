@@ -1,7 +1,9 @@
 // LdapLookupName over a list of DNs, answered in list order, with up to a
 // window of look-ups in flight on the session at once. Over a link with a
 // round trip of 10 ms, one look-up at a time costs 10 ms per member; with
-// the next ones already sent, the answers come back to back.
+// the next ones already sent, the answers come back to back: 10,000
+// members took 129 s one at a time, 19.1 s with a window of 8, 6.7 s with
+// 32 and 4.6 s with 128 (bench/slow_link, 2 cores at a load of 5 to 7).
 #pragma once
 
 #include <cstddef>
@@ -23,15 +25,21 @@ inline constexpr int kOneLookupAtATime = 1;
 
 class NameLookups {
  public:
-  // `dns`, `attributes` and `session` must outlive the object. A window of 1
-  // (or less) makes each Next() exactly one LdapLookupName. A wider one sends
+  // `attributes` and `session` must outlive the object. A window of 1 (or
+  // less) makes each Next() exactly one LdapLookupName. A wider one sends
   // the same requests, with the same message IDs in the same order, only
   // sooner: up to `window` before the first answer is read.
-  NameLookups(std::span<const std::string_view> dns, std::span<const std::string> attributes, Session& session,
-              int window);
+  NameLookups(std::span<const std::string> attributes, Session& session, int window);
 
-  // The result of LdapLookupName for the next DN of the list, or the failure
-  // it would have given; after a failure the object is not to be used again.
+  // Appends DNs to look up; the texts must outlive the object. Until all
+  // the DNs added so far have been read, the caller sends nothing else on
+  // the session: look-ups may already be on their way.
+  void Add(std::span<const std::string_view> dns);
+
+  bool wide() const { return window_ > 1; }
+
+  // The result of LdapLookupName for the next DN added, or the failure it
+  // would have given; after a failure the object is not to be used again.
   std::expected<std::vector<std::string>, DirectoryError> Next();
 
  private:
@@ -40,7 +48,7 @@ class NameLookups {
   // when its turn comes.
   void SendAhead();
 
-  std::span<const std::string_view> dns_;
+  std::vector<std::string_view> dns_;
   std::span<const std::string> attributes_;
   Session& session_;
   size_t window_;

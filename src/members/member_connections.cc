@@ -53,18 +53,41 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
   auto result = ldap::LdapFindMap(filter, kGroupAttributes, session);
   if (!result) return std::unexpected(std::move(result.error()));
 
+  const std::vector<ldap::NamedEntry> entries = ldap::InNameOrder(*result, "cn");
+  // With a wide window the look-ups of the groups that follow go out while
+  // this group's are answered, as long as their members need no search of
+  // their own: the requests stay those of one at a time, in the same order.
+  // (Refilling the window at every group cost about 2 round trips a group.)
+  ldap::NameLookups lookups(kNameAndMail, session, lookupWindow);
+  std::vector<ldap::RangedValues> members(entries.size());
+  size_t listed = 0;  // groups whose members have been handed to `lookups`
+  auto list = [&]() -> std::expected<void, DirectoryError> {
+    const ldap::NamedEntry& found = entries[listed];
+    auto values = ldap::LdapGroupMembers(found.dn, found.attributes, session);
+    if (!values) return std::unexpected(std::move(values.error()));
+    members[listed] = std::move(*values);
+    lookups.Add(members[listed].values);
+    ++listed;
+    return {};
+  };
+
   std::vector<LdapGroup> groups;
-  for (const ldap::NamedEntry& found : ldap::InNameOrder(*result, "cn")) {
+  for (size_t index = 0; index < entries.size(); ++index) {
+    const ldap::NamedEntry& found = entries[index];
     LdapGroup group{.role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .groupMember = {}};
     PrintLine(group.role + ": ");
-    auto members = ldap::LdapGroupMembers(found.dn, found.attributes, session);
-    if (!members) return std::unexpected(std::move(members.error()));
-    ldap::NameLookups lookups(members->values, kNameAndMail, session, lookupWindow);
+    if (listed == index) {
+      if (auto fetched = list(); !fetched) return std::unexpected(std::move(fetched.error()));
+    }
+    while (lookups.wide() && listed < entries.size() &&
+           !ldap::SlicesMissing(entries[listed].attributes, ldap::kGroupMember)) {
+      if (auto fetched = list(); !fetched) return std::unexpected(std::move(fetched.error()));
+    }
     ldap::Notices& notices = session.notices();
-    const size_t total = members->values.size();
+    const size_t total = members[index].values.size();
     size_t done = 0;
     notices.Progress(ldap::Notices::Stage::kMembers, group.role, done, total);
-    for (std::string_view member : members->values) {
+    for (std::string_view member : members[index].values) {
       auto looked = lookups.Next();
       if (!looked) return std::unexpected(std::move(looked.error()));
       notices.Progress(ldap::Notices::Stage::kMembers, group.role, ++done, total);

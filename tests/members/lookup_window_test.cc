@@ -112,6 +112,15 @@ ReportRun RunMembers(const std::vector<std::string>& script, const std::string& 
   return run;
 }
 
+// A successful run with a window: the output and the requests of the one-at-a-time run.
+void ExpectTheSameRun(const ReportRun& windowed, const ReportRun& one) {
+  EXPECT_EQ(windowed.result.err, "");
+  EXPECT_EQ(windowed.result.status, 0);
+  EXPECT_EQ(windowed.result.out, one.result.out);
+  EXPECT_EQ(windowed.record.requests, one.record.requests);
+  EXPECT_EQ(windowed.record.trailing, "");
+}
+
 TEST(LookupWindow, SameRequestsAndReportWithAnswersOutOfOrder) {
   Scripts scripts = MakeScripts(200);
   ReportRun one = RunMembers(scripts.oneAtATime, "1");
@@ -127,11 +136,7 @@ TEST(LookupWindow, SameRequestsAndReportWithAnswersOutOfOrder) {
       << one.result.out;
   EXPECT_NE(one.result.out.find("\nCN=Person 0003,OU=Users,DC=keldor,DC=example: No email\n"), std::string::npos);
 
-  EXPECT_EQ(windowed.result.err, "");
-  EXPECT_EQ(windowed.result.status, 0);
-  EXPECT_EQ(windowed.result.out, one.result.out);
-  EXPECT_EQ(windowed.record.requests, one.record.requests);
-  EXPECT_EQ(windowed.record.trailing, "");
+  ExpectTheSameRun(windowed, one);
 }
 
 TEST(LookupWindow, TheFirstFailureInMemberOrderEndsTheReport) {
@@ -156,6 +161,57 @@ TEST(LookupWindow, TheFirstFailureInMemberOrderEndsTheReport) {
     EXPECT_EQ(windowed.record.requests[3 + i], test_bytes::Hex(scripts.lookups[i])) << i;
   }
   EXPECT_NE(windowed.record.trailing, "");
+}
+
+// The window reaches into the groups that follow as long as their members
+// need no search of their own; a group whose members come in slices waits
+// for every look-up before it, so its slice request keeps its place.
+TEST(LookupWindow, ReachesAcrossGroupsUpToOneWithSlices) {
+  const std::vector<std::string> people = PeopleDns(43);
+  const std::string a = "CN=AWS SSO 1 A,OU=Groups,DC=keldor,DC=example";
+  const std::string b = "CN=AWS SSO 1 B,OU=Groups,DC=keldor,DC=example";
+  const std::string c = "CN=AWS SSO 1 C,OU=Groups,DC=keldor,DC=example";
+  std::vector<std::string> opening = SecureAndBind();
+  opening.insert(
+      opening.end(),
+      {"read", Send(Message(3, EntryOp(a, {{"cn", {"AWS SSO 1 A"}}, {"member", Part(people, 0, 20)}})) +
+                    Message(3, EntryOp(b, {{"cn", {"AWS SSO 1 B"}}, {"member", Part(people, 20, 40)}})) +
+                    Message(3, EntryOp(c, {{"cn", {"AWS SSO 1 C"}}, {"member;range=0-1", Part(people, 40, 42)}})) +
+                    Message(3, DoneResult(0)))});
+  // Member i is looked up under ID 4 + i, but the members of C after C's
+  // slice request (ID 44) under 5 + i.
+  auto answer = [&](size_t i) {
+    uint64_t id = i < 40 ? 4 + i : 5 + i;
+    std::string all;
+    for (const std::string& message : AnswersTo(i, id, people[i], SIZE_MAX)) all += message;
+    return all;
+  };
+  const std::string slice =
+      Send(MessageWithId(44, EntryOp(c, {{"member;range=2-*", {people[42]}}})) + MessageWithId(44, DoneResult(0)));
+
+  std::vector<std::string> one = opening;
+  for (size_t i = 0; i < 43; ++i) {
+    if (i == 40) one.insert(one.end(), {"read", slice});
+    one.insert(one.end(), {"read", Send(answer(i))});
+  }
+  std::vector<std::string> windowed = opening;
+  auto readAndAnswer = [&](size_t from, size_t to) {  // answered last first
+    for (size_t i = from; i < to; ++i) windowed.push_back("read");
+    for (size_t i = to; i > from; --i) windowed.push_back(Send(answer(i - 1)));
+  };
+  readAndAnswer(0, 32);  // all of A and the start of B before any answer
+  readAndAnswer(32, 40);
+  windowed.insert(windowed.end(), {"read", slice});
+  readAndAnswer(40, 43);
+
+  ReportRun oneRun = RunMembers(one, "1");
+  ReportRun windowedRun = RunMembers(windowed, std::to_string(kWindow));
+  EXPECT_EQ(oneRun.result.err, "");
+  EXPECT_EQ(oneRun.result.status, 0);
+  ASSERT_EQ(oneRun.record.requests.size(), 3u + 44u) << oneRun.record.raw;
+  EXPECT_EQ(oneRun.record.requests[3 + 40], test_bytes::Hex(SliceRequest(44, c, "member;range=2-*")));
+  EXPECT_NE(oneRun.result.out.find("\nC: \n"), std::string::npos) << oneRun.result.out;
+  ExpectTheSameRun(windowedRun, oneRun);
 }
 
 TEST(LookupWindow, RefusedValuesStopBeforeAnyConnection) {
