@@ -89,29 +89,21 @@ std::vector<Case> Cases() {
   };
 }
 
-TEST(ReportOutput, LinesNoticesAndTheFatalLineKeepTheirOrderInOnePipe) {
-  for (const Case& c : Cases()) {
-    ScriptedServer server(c.script);
-    ProcessOptions options;
-    options.errorStream = ErrorStream::kWithOutput;
-    ProcessResult run = RunTessarowAgainst(server, {"members", "-a", "1", "-e"}, options);
-    server.Finish();
-    EXPECT_EQ(Unstamped(run.out), c.merged) << c.name;
-    EXPECT_EQ(run.status, c.status) << c.name;
-  }
-}
-
-TEST(ReportOutput, LinesNoticesAndTheFatalLineKeepTheirOrderInOneFile) {
-  for (const Case& c : Cases()) {
-    ScriptedServer server(c.script);
-    TempDir dir;
-    ProcessOptions options;
-    options.errorStream = ErrorStream::kWithOutput;
-    options.outputFile = dir.path() + "/report";
-    ProcessResult run = RunTessarowAgainst(server, {"members", "-a", "1", "-e"}, options);
-    server.Finish();
-    EXPECT_EQ(Unstamped(run.out), c.merged) << c.name;
-    EXPECT_EQ(run.status, c.status) << c.name;
+// Through one pipe and into one file: standard output and standard error
+// interleave in the order the lines were formed.
+TEST(ReportOutput, LinesNoticesAndTheFatalLineKeepTheirOrderInOnePipeOrFile) {
+  for (bool toFile : {false, true}) {
+    for (const Case& c : Cases()) {
+      ScriptedServer server(c.script);
+      TempDir dir;
+      ProcessOptions options;
+      options.errorStream = ErrorStream::kWithOutput;
+      if (toFile) options.outputFile = dir.path() + "/report";
+      ProcessResult run = RunTessarowAgainst(server, {"members", "-a", "1", "-e"}, options);
+      server.Finish();
+      EXPECT_EQ(Unstamped(run.out), c.merged) << c.name << (toFile ? " (file)" : " (pipe)");
+      EXPECT_EQ(run.status, c.status) << c.name << (toFile ? " (file)" : " (pipe)");
+    }
   }
 }
 
