@@ -193,31 +193,32 @@ def main():
         report = [tessarow, "members", "-a", "999999999999", "-e"]
         outputs = {}
         default_out = os.path.join(work, "out-1")
-        anchor = (relayed.ldapsearch("-f", lookup_file, "(%s)", "cn", "member", "name", "mail"), env, cwd)
-        tool, ldapsearch = bench.side_by_side((to_file(report, default_out), env, cwd), anchor, args.runs)
+        anchor = bench.Command(relayed.ldapsearch("-f", lookup_file, "(%s)", "cn", "member", "name", "mail"), env, cwd)
+        tool, ldapsearch = bench.alternate(bench.Command(to_file(report, default_out), env, cwd), anchor, args.runs)
         outputs[1] = digest(default_out)
-        bench.log(bench.row("tessarow (ldapwindow unset)", tool))
-        bench.log(bench.row("ldapsearch -f FILE '(%s)'", ldapsearch))
+        bench.log(tool.row("tessarow (ldapwindow unset)"))
+        bench.log(ldapsearch.row("ldapsearch -f FILE '(%s)'"))
 
         windowed = {}
         for window in WINDOWS:
             out = os.path.join(work, f"out-{window}")
             wenv = dict(env, LDAPWINDOW=str(window))
-            bench.measure(to_file(report, out), wenv, cwd)  # warm-up
-            samples = [bench.measure(to_file(report, out), wenv, cwd) for _ in range(args.runs)]
+            command = bench.Command(to_file(report, out), wenv, cwd)
+            bench.measure(command)  # warm-up
+            samples = bench.Samples([bench.measure(command) for _ in range(args.runs)])
             outputs[window] = digest(out)
             windowed[window] = samples
-            bench.log(bench.row(f"tessarow ldapwindow {window}", samples))
+            bench.log(samples.row(f"tessarow ldapwindow {window}"))
 
-        base = bench.stats(tool, 0)[0]
-        anchor_wall = bench.stats(ldapsearch, 0)[0]
+        base = tool.median("wall")
+        anchor_wall = ldapsearch.median("wall")
         bench.log(f"\n  {'run':<28} {'wall s':>8} {'/ ldapsearch':>13} {'/ default':>10} {'output':>18}  target")
         bench.log(f"  {'ldapsearch -f':<28} {anchor_wall:8.2f} {1:13.2f} {anchor_wall / base:10.3f} {'-':>18}")
         verdict = "met" if base / anchor_wall <= 1.1 else "MISSED"
         bench.log(f"  {'tessarow, window unset':<28} {base:8.2f} {base / anchor_wall:13.2f} {1:10.3f} "
                   f"{outputs[1]:>18}  ≤ 1.1× ldapsearch: {verdict}")
         for window in WINDOWS:
-            wall = bench.stats(windowed[window], 0)[0]
+            wall = windowed[window].median("wall")
             same = "same" if outputs[window] == outputs[1] else "DIFFERENT"
             target = ""
             if window == 32:
