@@ -20,11 +20,7 @@ std::expected<std::vector<std::string>, DirectoryError> FindValues(const ldapcli
                                                                    std::span<const std::string> attributes,
                                                                    Session& session) {
   std::vector<std::string> values;
-  auto searched = Search(filter, attributes, session, [&](const ldapclient::EntryView& entry) {
-    for (const ldapclient::AttributeView& attribute : entry.attributes) {
-      values.insert(values.end(), attribute.values.begin(), attribute.values.end());
-    }
-  });
+  auto searched = Search(filter, attributes, session, AppendValuesTo(values));
   if (!searched) return std::unexpected(std::move(searched.error()));
   return values;
 }
@@ -82,7 +78,17 @@ std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::stri
     session.notices().EmptyInput();
     return std::vector<std::string>();
   }
-  return FindValues(ldapclient::SearchFilter::EntryByDn("user", dn), attributes, session);
+  return FindValues(LookupNameFilter(dn), attributes, session);
+}
+
+ldapclient::SearchFilter LookupNameFilter(std::string_view dn) { return ldapclient::SearchFilter::EntryByDn("user", dn); }
+
+ldapclient::EntryCallback AppendValuesTo(std::vector<std::string>& values) {
+  return [&values](const ldapclient::EntryView& entry) {
+    for (const ldapclient::AttributeView& attribute : entry.attributes) {
+      values.insert(values.end(), attribute.values.begin(), attribute.values.end());
+    }
+  };
 }
 
 std::string EscapeFilterValue(std::string_view value) { return ldapclient::EscapeFilterValue(value); }

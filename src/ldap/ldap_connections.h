@@ -13,6 +13,7 @@
 
 #include "ldap/ldap_map.h"
 #include "ldapclient/error.h"
+#include "ldapclient/search.h"
 #include "ldapclient/session.h"
 
 namespace tessarow::ldap {
@@ -80,6 +81,13 @@ std::expected<std::string, DirectoryError> LdapLookupUser(std::string_view email
 // The requested attributes of the user entry with this DN, flattened.
 std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::string_view dn, Session& session,
                                                                        std::span<const std::string> attributes);
+
+// What LdapLookupName searches for: the user entry with exactly this DN.
+ldapclient::SearchFilter LookupNameFilter(std::string_view dn);
+
+// An entry callback that appends every value of every attribute to `values`,
+// in the order the server sent them: the flattened result of LdapFind.
+ldapclient::EntryCallback AppendValuesTo(std::vector<std::string>& values);
 
 // An outside value escaped as an RFC 4515 assertion value (\5C \2A \28 \29 \00).
 std::string EscapeFilterValue(std::string_view value);

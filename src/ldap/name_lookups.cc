@@ -1,16 +1,9 @@
 #include "ldap/name_lookups.h"
 
 #include "base/build_config.h"
-#include "ldapclient/filter.h"
 #include "ldapclient/search.h"
 
 namespace tessarow::ldap {
-
-namespace {
-
-ldapclient::SearchFilter UserByDn(std::string_view dn) { return ldapclient::SearchFilter::EntryByDn("user", dn); }
-
-}  // namespace
 
 NameLookups::NameLookups(std::span<const std::string> attributes, Session& session, int window)
     : attributes_(attributes), session_(session), window_(window > 1 ? static_cast<size_t>(window) : 1) {}
@@ -19,7 +12,7 @@ void NameLookups::Add(std::span<const std::string_view> dns) { dns_.insert(dns_.
 
 void NameLookups::SendAhead() {
   while (!notStarted_ && started_ < dns_.size() && started_ - next_ < window_) {
-    auto id = ldapclient::StartPagedSearch(session_.client(), base::kSearchBase, UserByDn(dns_[started_]), attributes_);
+    auto id = ldapclient::StartPagedSearch(session_.client(), base::kSearchBase, LookupNameFilter(dns_[started_]), attributes_);
     if (!id) {
       notStarted_ = std::move(id.error());
       return;
@@ -42,12 +35,8 @@ std::expected<std::vector<std::string>, DirectoryError> NameLookups::Next() {
   ids_.pop_front();
   ++next_;
   std::vector<std::string> values;
-  auto searched = ldapclient::FinishPagedSearch(
-      session_.client(), id, base::kSearchBase, UserByDn(dn), attributes_, [&](const ldapclient::EntryView& entry) {
-        for (const ldapclient::AttributeView& attribute : entry.attributes) {
-          values.insert(values.end(), attribute.values.begin(), attribute.values.end());
-        }
-      });
+  auto searched = ldapclient::FinishPagedSearch(session_.client(), id, base::kSearchBase, LookupNameFilter(dn),
+                                                attributes_, AppendValuesTo(values));
   if (!searched) return std::unexpected(std::move(searched.error()));
   return values;
 }
