@@ -12,12 +12,18 @@ set(doc_dir ${CMAKE_BINARY_DIR}/doc)
 set(news ${PROJECT_SOURCE_DIR}/NEWS.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${news} ${PROJECT_SOURCE_DIR}/doc/tessarow.1.in)
 
-# "Thu, 17 Dec 2026 00:00:00 +0000" for 2026-12-17: the date form of a
-# changelog trailer, computed here so no locale can change the names.
+# "Thu, 17 Dec 2026 00:00:00 +0000" for 2026-12-17, and "Thu, 17 Dec 2026
+# 18:30:00 +0000" for 2026-12-17 18:30 (UTC): the date form of a changelog
+# trailer, computed here so no locale can change the names. The time tells
+# apart two entries of one day, which a changelog must order.
 function(tessarow_changelog_date out iso)
-  string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" matched "${iso}")
+  string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])( ([0-2][0-9]):([0-5][0-9]))?$" matched "${iso}")
   if(NOT matched)
-    message(FATAL_ERROR "NEWS.md: '${iso}' is not a date of the form YYYY-MM-DD")
+    message(FATAL_ERROR "NEWS.md: '${iso}' is not a date of the form YYYY-MM-DD or YYYY-MM-DD HH:MM")
+  endif()
+  set(time "00:00:00")
+  if(CMAKE_MATCH_4)
+    set(time "${CMAKE_MATCH_5}:${CMAKE_MATCH_6}:00")
   endif()
   math(EXPR year "${CMAKE_MATCH_1}")
   math(EXPR month "${CMAKE_MATCH_2}")
@@ -35,12 +41,12 @@ function(tessarow_changelog_date out iso)
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   list(GET weekdays ${weekday} weekday_name)
   list(GET months ${index} month_name)
-  set(${out} "${weekday_name}, ${CMAKE_MATCH_3} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+  set(${out} "${weekday_name}, ${CMAKE_MATCH_3} ${month_name} ${year} ${time} +0000" PARENT_SCOPE)
 endfunction()
 
 # Reads NEWS.md: "## VERSION (DATE)" opens an entry, "- " an item, two
-# spaces continue it. Sets TESSAROW_RELEASE_DATE (the newest entry's date,
-# which must be PROJECT_VERSION's) and writes the changelog.
+# spaces continue it. Sets TESSAROW_RELEASE_DATE (the newest entry's date
+# without its time, which must be PROJECT_VERSION's) and writes the changelog.
 function(tessarow_read_news changelog)
   file(READ ${news} text)
   set(out "")
@@ -64,7 +70,8 @@ function(tessarow_read_news changelog)
       set(entry_date ${CMAKE_MATCH_2})
       if(NOT newest)
         set(newest ${entry_version})
-        set(TESSAROW_RELEASE_DATE ${entry_date} PARENT_SCOPE)
+        string(REGEX REPLACE " .*" "" release_date "${entry_date}")
+        set(TESSAROW_RELEASE_DATE ${release_date} PARENT_SCOPE)
       endif()
       tessarow_changelog_date(stamp ${entry_date})
       string(APPEND out "${trailer}tessarow (${entry_version}) unstable; urgency=medium\n\n")

@@ -112,11 +112,11 @@ std::vector<const Flag*> InheritedFlags(const Command& command) {
 }
 
 Flag BoolFlag(std::string name, char shorthand, std::string usage) {
-  return Flag{std::move(name), shorthand, FlagKind::kBool, "false", std::move(usage), "", false};
+  return Flag{std::move(name), shorthand, FlagKind::kBool, "false", std::move(usage), "", false, {}};
 }
 
 Flag StringFlag(std::string name, char shorthand, std::string defaultValue, std::string usage) {
-  return Flag{std::move(name), shorthand, FlagKind::kString, std::move(defaultValue), std::move(usage), "", false};
+  return Flag{std::move(name), shorthand, FlagKind::kString, std::move(defaultValue), std::move(usage), "", false, {}};
 }
 
 }  // namespace tessarow::cli

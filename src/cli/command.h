@@ -27,6 +27,8 @@ struct Flag {
   std::string usage;
   std::string value;       // current value; "true"/"false" for yes/no flags
   bool changed = false;    // set on the command line
+  // What completion offers for the flag's value; none: file names.
+  std::vector<std::string> values{};
 };
 
 // Which positional words a command accepts.
@@ -64,6 +66,9 @@ struct Command {
   bool noFlagParsing = false;    // every word is positional
   std::vector<std::string> aliases{};
   CompleteRule completeArgs = nullptr;  // none: only subcommands are offered
+  // Printed after the command's name by its flag `version` (which the owner
+  // registers); empty for a command without one.
+  std::string version{};
 
   std::vector<Flag> localFlags{};     // own flags (the help flag joins them)
   std::vector<Flag> persistentFlags{};  // also accepted by every descendant

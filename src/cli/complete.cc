@@ -21,6 +21,7 @@ bool IsFlagWord(std::string_view word) {
 // The flag whose value is being completed, as found in the words.
 struct ValueFlag {
   bool present = false;             // a flag value is being completed
+  const Flag* flag = nullptr;       // whose value it is, when present
   std::optional<std::string> error;  // a flag was named that the command lacks
 };
 
@@ -51,13 +52,13 @@ ValueFlag FindValueFlag(Command& command, std::vector<std::string>& words, std::
   const Flag* flag = isLong ? command.FindFlag(name) : command.FindShorthand(name[0]);
   if (flag == nullptr) {
     toComplete = original;
-    return {false, "Subcommand '" + std::string(command.Name()) + "' does not support flag '" + name + "'"};
+    return {false, nullptr, "Subcommand '" + std::string(command.Name()) + "' does not support flag '" + name + "'"};
   }
   // A yes/no flag before the cursor takes no value: the word to complete is
   // something else.
   if (fromWords && flag->kind == FlagKind::kBool) return {};
   if (fromWords) words.pop_back();
-  return {true, std::nullopt};
+  return {true, flag, std::nullopt};
 }
 
 void AddFlagCandidates(std::vector<const Flag*> flags, std::string_view prefix, Completions& answer) {
@@ -125,8 +126,16 @@ CompletionAnswer AnswerCompletionRequest(Command& root, std::span<const std::str
       result.error = std::move(valueFlag.error);
       return result;
     }
-    // No flag of ours offers values: the shell completes file names.
-    if (valueFlag.present) return result;
+    // A flag without values of its own leaves the shell to complete file
+    // names.
+    if (valueFlag.present) {
+      if (valueFlag.flag->values.empty()) return result;
+      for (const std::string& value : valueFlag.flag->values) {
+        if (value.starts_with(toComplete)) answer.candidates.push_back(value);
+      }
+      answer.directive = kDirectiveNoFileComp;
+      return result;
+    }
     if (toComplete.starts_with('-') && !Contains(toComplete, '=')) {
       AddFlagCandidates(InheritedFlags(command), toComplete, answer);
       AddFlagCandidates(LocalFlags(command), toComplete, answer);

@@ -21,6 +21,11 @@ std::expected<void, Error> Execute(Command& root, std::span<const std::string> w
     return std::unexpected(std::move(outcome.error()));
   }
   if (*outcome == RunOutcome::kHelpRequested) WriteHelpOutput(HelpText(command));
+  if (*outcome == RunOutcome::kVersionRequested) {
+    if (auto written = WriteStdout(std::string(command.Name()) + " " + command.version + "\n"); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+  }
   return {};
 }
 

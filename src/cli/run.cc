@@ -39,7 +39,9 @@ std::expected<RunOutcome, Error> RunCommand(Command& command, std::span<const st
     if (!parsed) return std::unexpected(std::move(parsed.error()));
     args = std::move(parsed->positional);
   }
-  if (command.GetBool("help") || command.run == nullptr) return RunOutcome::kHelpRequested;
+  if (command.GetBool("help")) return RunOutcome::kHelpRequested;
+  if (!command.version.empty() && command.GetBool("version")) return RunOutcome::kVersionRequested;
+  if (command.run == nullptr) return RunOutcome::kHelpRequested;
   RunInitializers();
   if (auto checked = CheckArgs(command, args); !checked) return std::unexpected(std::move(checked.error()));
   if (auto ran = command.run(command, args); !ran) return std::unexpected(std::move(ran.error()));

@@ -1,38 +1,75 @@
-#include "cmd/commands.h"
-
-#include "accounts/account_connections.h"
+#include "accounts/account_reports.h"
 #include "base/output.h"
+#include "cmd/commands.h"
 #include "cmd/directory_notices.h"
 #include "cmd/group_prefixes.h"
+#include "cmd/report_format.h"
 #include "cmd/settings_gate.h"
 #include "cmd/status_line.h"
 
 namespace tessarow::cmd {
 namespace {
 
+constexpr std::string_view kNoFlag = "Please input a flag. You can run tessarow accounts -h for all valid flags. ";
+
+// The described report: an empty line, each report selected with a session
+// of its own, an empty line.
+void RunTextReports(const report::Login& login, const std::string& email, bool aws, bool divvy,
+                    ldap::Notices& notices) {
+  report::TextRenderer out;
+  base::PrintLine("");
+  if (!email.empty()) {
+    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(login, kAwsGroups, email, notices, out));
+    if (divvy) ExitOnFailure(accounts::ReturnPrefUserAccounts(login, kDivvyGroups, email, notices, out));
+    if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(login, email, notices, out));
+  } else {
+    if (aws) ExitOnFailure(accounts::ReturnAllAccounts(login, kAwsGroups, notices, out));
+    if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(login, kDivvyGroups, notices, out));
+    if (!aws && !divvy) base::PrintLine(kNoFlag);
+  }
+  base::PrintLine("");
+}
+
+// The same facts as rows, in one session.
+void RunDataReports(report::Format format, const report::Login& login, const std::string& email, bool aws,
+                    bool divvy, ldap::Notices& notices) {
+  if (email.empty() && !aws && !divvy) ExitWithoutRows(kNoFlag);
+  std::vector<std::string_view> prefixes;
+  if (aws) prefixes.push_back(kAwsGroups);
+  if (divvy) prefixes.push_back(kDivvyGroups);
+  const report::Table table = email.empty() ? report::Table::kAccounts
+                              : prefixes.empty() ? report::Table::kPersonGroups
+                                                 : report::Table::kPersonAccounts;
+  report::DataRenderer out(format, table);
+  out.Start();
+  if (email.empty()) {
+    ExitOnFailure(accounts::AccountRows(login, prefixes, notices, out));
+    return;
+  }
+  auto found = prefixes.empty() ? accounts::PersonGroupRows(login, email, notices, out)
+                                : accounts::PersonAccountRows(login, prefixes, email, notices, out);
+  if (!found) ExitOnFailure(std::unexpected(std::move(found.error())));
+  if (!*found) ExitWithoutRows("Not a valid email: " + email);
+}
+
 std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<const std::string> /*args*/) {
+  auto format = ReadFormat(command);
+  if (!format) return std::unexpected(std::move(format.error()));
   auto credentials = readCredentials();
   if (!credentials) return {};
   const auto& [user, password, server] = *credentials;
+  const report::Login login{.server = server, .user = user, .password = password};
   const std::string email = command.GetString("email");
   const bool aws = command.GetBool("aws");
   const bool divvy = command.GetBool("divvy");
 
   ldap::Notices& notices = TerminalNotices();
   auto status = StatusLine::Start();
-  base::PrintLine("");
-  if (!email.empty()) {
-    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, kAwsGroups, email, notices));
-    if (divvy) ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, kDivvyGroups, email, notices));
-    if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(server, user, password, email, notices));
+  if (*format == report::Format::kText) {
+    RunTextReports(login, email, aws, divvy, notices);
   } else {
-    if (aws) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, kAwsGroups, notices));
-    if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, kDivvyGroups, notices));
-    if (!aws && !divvy) {
-      base::PrintLine("Please input a flag. You can run tessarow accounts -h for all valid flags. ");
-    }
+    RunDataReports(*format, login, email, aws, divvy, notices);
   }
-  base::PrintLine("");
   return {};
 }
 
@@ -64,6 +101,7 @@ void AddAccountsCommand(cli::Command& root) {
   accounts.AddFlag(cli::StringFlag("email", 'e', "", "Email of user to query account info [input email]"));
   accounts.AddFlag(cli::BoolFlag("aws", 'a', "Query AWS accounts [no input]"));
   accounts.AddFlag(cli::BoolFlag("divvy", 'd', "Query DivvyCloud roles [no input]"));
+  accounts.AddFlag(OutputFlag());
 }
 
 }  // namespace tessarow::cmd

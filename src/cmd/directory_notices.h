@@ -5,7 +5,7 @@
 
 #include <expected>
 
-#include "ldap/ldap_connections.h"
+#include "ldap/directory.h"
 
 namespace tessarow::cmd {
 

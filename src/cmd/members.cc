@@ -5,36 +5,50 @@
 #include "cmd/group_prefixes.h"
 #include "cmd/settings_gate.h"
 #include "cmd/status_line.h"
-#include "members/member_connections.h"
+#include "cmd/report_format.h"
+#include "members/member_reports.h"
 
 namespace tessarow::cmd {
 namespace {
 
+constexpr std::string_view kNoFlag =
+    "Please input an account flag. You can run tessarow members -h for all valid flags.";
+
 std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<const std::string> /*args*/) {
+  auto format = ReadFormat(command);
+  if (!format) return std::unexpected(std::move(format.error()));
   auto credentials = readCredentials();
   if (!credentials) return {};
   const auto& [user, password, server] = *credentials;
+  const report::Login login{.server = server, .user = user, .password = password};
   const int lookupWindow = readLookupWindow();
   const std::string account = command.GetString("aws");
   const bool showEmail = command.GetBool("email");
   const bool divvy = command.GetBool("divvy");
+  // The membership report's prefixes end in a space: "AWS SSO " and the
+  // account number, and "WW DivvyCloud ".
+  std::vector<std::string> prefixes;
+  if (!account.empty()) prefixes.push_back(std::string(kAwsGroups) + " " + account);
+  if (divvy) prefixes.push_back(std::string(kDivvyGroups) + " ");
 
   ldap::Notices& notices = TerminalNotices();
   auto status = StatusLine::Start();
+  if (*format != report::Format::kText) {
+    // One session for every group; the rows hold the address whether or
+    // not -e was given.
+    if (prefixes.empty()) ExitWithoutRows(kNoFlag);
+    report::DataRenderer out(*format, report::Table::kMembers);
+    out.Start();
+    const std::vector<std::string_view> views(prefixes.begin(), prefixes.end());
+    ExitOnFailure(members::MemberRows(login, views, notices, out, lookupWindow));
+    return {};
+  }
+  report::TextRenderer out(showEmail);
   base::PrintLine("");
-  // The membership report's prefixes end in a space: "AWS SSO " and the
-  // account number, and "WW DivvyCloud ".
-  if (!account.empty()) {
-    std::string prefix = std::string(kAwsGroups) + " " + account;
-    ExitOnFailure(members::ReturnAllMembers(server, user, password, prefix, showEmail, notices, lookupWindow));
+  for (const std::string& prefix : prefixes) {
+    ExitOnFailure(members::ReturnAllMembers(login, prefix, notices, out, lookupWindow));
   }
-  if (divvy) {
-    std::string prefix = std::string(kDivvyGroups) + " ";
-    ExitOnFailure(members::ReturnAllMembers(server, user, password, prefix, showEmail, notices, lookupWindow));
-  }
-  if (account.empty() && !divvy) {
-    base::PrintLine("Please input an account flag. You can run tessarow members -h for all valid flags.");
-  }
+  if (prefixes.empty()) base::PrintLine(kNoFlag);
   base::PrintLine("");
   return {};
 }
@@ -66,6 +80,7 @@ void AddMembersCommand(cli::Command& root) {
   members.AddFlag(cli::StringFlag("aws", 'a', "", "Query roles and members AWS accounts [input account number]"));
   members.AddFlag(cli::BoolFlag("divvy", 'd', "Query roles and members for DivvyCloud accounts [no input]"));
   members.AddFlag(cli::BoolFlag("email", 'e', "View members name and email [no input]"));
+  members.AddFlag(OutputFlag());
 }
 
 }  // namespace tessarow::cmd

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/build_config.h"
 #include "base/exit.h"
 #include "cli/completion_request.h"
 #include "cli/dispatch.h"
@@ -29,6 +30,7 @@ cli::Command RootCommand() {
           "\t\t\n"
           "\t\ttessarow members -h and\n"
           "\t\ttessarow accounts -h",
+      .version = base::kVersion,
   };
 }
 
@@ -39,6 +41,7 @@ std::unique_ptr<cli::Command> BuildCommandTree() {
   AddMembersCommand(*root);
   cli::AddInitializer(initConfig);
   root->AddPersistentFlag(cli::StringFlag("config", 0, "config.yaml", "config file (default is $HOME/config.yaml)"));
+  root->AddFlag(cli::BoolFlag("version", 0, "version for tessarow"));
   cli::AddHelpCommand(*root);
   AddCompletionCommand(*root);
   cli::AddCompletionRequestCommand(*root);

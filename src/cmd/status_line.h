@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "cmd/interrupt_cleanup.h"
-#include "ldap/ldap_connections.h"
+#include "ldap/directory.h"
 
 namespace tessarow::cmd {
 

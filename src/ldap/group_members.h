@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ldap/ldap_connections.h"
+#include "ldap/directory.h"
 #include "ldap/ldap_map.h"
 
 namespace tessarow::ldap {

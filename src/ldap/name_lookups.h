@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ldap/ldap_connections.h"
+#include "ldap/directory.h"
 
 namespace tessarow::ldap {
 

@@ -1,9 +1,9 @@
 // How the account reports turn a group name or a memberOf value into a line.
 #include <gtest/gtest.h>
 
-#include "accounts/account_connections.h"
+#include "report/renderer.h"
 
-namespace tessarow::accounts {
+namespace tessarow::report {
 namespace {
 
 TEST(GroupLine, ReplacesOnlyTheFirstPrefixFollowedByASpace) {
@@ -52,4 +52,4 @@ TEST(MemberOfLine, ReplacesTheFirstCapitalCnEquals) {
 }
 
 }  // namespace
-}  // namespace tessarow::accounts
+}  // namespace tessarow::report

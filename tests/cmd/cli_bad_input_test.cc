@@ -69,7 +69,8 @@ TEST(CliBadInput, LongestPossibleWord) {
   ExpectRun(Tessarow(dir, {"__complete", "accounts", "-e", word, "-"}),
             "--config\tconfig file (default is $HOME/config.yaml)\n"
             "--aws\tQuery AWS accounts [no input]\n-a\tQuery AWS accounts [no input]\n"
-            "--divvy\tQuery DivvyCloud roles [no input]\n-d\tQuery DivvyCloud roles [no input]\n:4\n",
+            "--divvy\tQuery DivvyCloud roles [no input]\n-d\tQuery DivvyCloud roles [no input]\n"
+            "--output\tOutput format [text, json or csv]\n-o\tOutput format [text, json or csv]\n:4\n",
             golden::kEndedNoFileComp, 0);
   const auto help = Tessarow(dir, {"accounts", "-e", word, "-h"});
   ExpectRun(help, golden::kAccountsHelp, "", 0);
@@ -99,7 +100,8 @@ TEST(CliBadInput, HundredThousandWords) {
             "--config\tconfig file (default is $HOME/config.yaml)\n"
             "--divvy\tQuery DivvyCloud roles [no input]\n-d\tQuery DivvyCloud roles [no input]\n"
             "--email\tEmail of user to query account info [input email]\n"
-            "-e\tEmail of user to query account info [input email]\n:4\n",
+            "-e\tEmail of user to query account info [input email]\n"
+            "--output\tOutput format [text, json or csv]\n-o\tOutput format [text, json or csv]\n:4\n",
             golden::kEndedNoFileComp, 0);
 }
 

@@ -70,17 +70,19 @@ TEST(CliComplete, FlagNames) {
   const std::string email =
       "--email\tEmail of user to query account info [input email]\n"
       "-e\tEmail of user to query account info [input email]\n";
+  const std::string output = "--output\tOutput format [text, json or csv]\n-o\tOutput format [text, json or csv]\n";
   Check({
-      {{"__complete", "accounts", "-"}, config + aws + divvy + email + ":4\n", kEndedNoFileComp},
-      {{"__complete", "accounts", "-e", "x", "-"}, config + aws + divvy + ":4\n", kEndedNoFileComp},
-      {{"__complete", "--config", "c.yaml", "accounts", "-a", "-"}, divvy + email + ":4\n", kEndedNoFileComp},
+      {{"__complete", "accounts", "-"}, config + aws + divvy + email + output + ":4\n", kEndedNoFileComp},
+      {{"__complete", "accounts", "-e", "x", "-"}, config + aws + divvy + output + ":4\n", kEndedNoFileComp},
+      {{"__complete", "--config", "c.yaml", "accounts", "-a", "-"}, divvy + email + output + ":4\n",
+       kEndedNoFileComp},
       {{"__complete", "accounts", "--e"}, "--email\tEmail of user to query account info [input email]\n:4\n",
        kEndedNoFileComp},
-      {{"__completeNoDesc", "accounts", "--"}, "--config\n--aws\n--divvy\n--email\n:4\n", kEndedNoFileComp},
-      {{"__completeNoDesc", "members", "-"}, "--config\n--aws\n-a\n--divvy\n-d\n--email\n-e\n:4\n",
+      {{"__completeNoDesc", "accounts", "--"}, "--config\n--aws\n--divvy\n--email\n--output\n:4\n", kEndedNoFileComp},
+      {{"__completeNoDesc", "members", "-"}, "--config\n--aws\n-a\n--divvy\n-d\n--email\n-e\n--output\n-o\n:4\n",
        kEndedNoFileComp},
       {{"__completeNoDesc", "configure", "-"}, "--config\n:4\n", kEndedNoFileComp},
-      {{"__completeNoDesc", "-"}, "--config\n:4\n", kEndedNoFileComp},
+      {{"__completeNoDesc", "-"}, "--config\n--version\n:4\n", kEndedNoFileComp},
       {{"__completeNoDesc", "completion", "zsh", "-"}, "--config\n--no-descriptions\n:4\n", kEndedNoFileComp},
   });
 }
@@ -96,6 +98,18 @@ TEST(CliComplete, FlagValuesLeaveItToTheShell) {
       {{"__complete", "accounts", "--config="}, ":0\n", kEndedDefault},
       // -a of accounts is yes/no: no value follows it.
       {{"__complete", "accounts", "-a", ""}, ":0\n", kEndedDefault},
+  });
+}
+
+// The report format is one of three names, whichever way the flag is written.
+TEST(CliComplete, OutputFormatNames) {
+  using golden::kEndedNoFileComp;
+  Check({
+      {{"__complete", "accounts", "-o", ""}, "text\njson\ncsv\n:4\n", kEndedNoFileComp},
+      {{"__complete", "members", "--output", "j"}, "json\n:4\n", kEndedNoFileComp},
+      {{"__complete", "accounts", "--output="}, "text\njson\ncsv\n:4\n", kEndedNoFileComp},
+      {{"__complete", "members", "-a", "1", "--output=c"}, "csv\n:4\n", kEndedNoFileComp},
+      {{"__completeNoDesc", "accounts", "-e", "x", "-o", "x"}, ":4\n", kEndedNoFileComp},
   });
 }
 

@@ -59,6 +59,22 @@ TEST_F(CliHelp, HelpFlagAndCommandsWithoutBodyWriteHelpOnly) {
   }
 }
 
+// --version answers on the root alone, before the settings are loaded (the
+// settings file would be announced), and only with the flag itself.
+TEST_F(CliHelp, VersionFlagPrintsTheVersionOnly) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--version=true"}, {"--config", "other.yaml", "--version"}}) {
+    SCOPED_TRACE(Label(args));
+    ExpectRun(Tessarow(dir, args), golden::kVersion, "", 0);
+  }
+  ExpectRun(Tessarow(dir, {"--version", "-h"}), golden::kRootHelp, "", 0);
+  ExpectRun(Tessarow(dir, {"--version=false"}), golden::kRootHelp, "", 0);
+  auto accounts = Tessarow(dir, {"accounts", "--version"});
+  EXPECT_EQ(accounts.status, 1);
+  EXPECT_TRUE(accounts.out.empty());
+  EXPECT_TRUE(accounts.err.starts_with("Error: unknown flag: --version\n")) << accounts.err;
+}
+
 // Without a settings file the help command's output is the same whatever
 // the settings loader does.
 TEST(CliHelpCommand, ShowsTheHelpOfTheCommandNamed) {

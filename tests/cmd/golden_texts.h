@@ -33,16 +33,22 @@ inline const std::string kRootCommands =
     "  help        Help about any command\n"
     "  members     Query member and role information from LDAP for certain accounts\n";
 
+inline const std::string kVersionFlagLine = "      --version         version for tessarow\n";
+
+// What --version prints.
+inline const std::string kVersion = "tessarow 1.1.0\n";
+
 inline const std::string kRootUsageTrailer = "\nUse \"tessarow [command] --help\" for more information about a command.\n";
 
 inline const std::string kRootUsage = "Usage:\n  tessarow [command]\n\n" + kRootCommands + "\nFlags:\n" +
                                       kConfigFlagLine + "  -h, --help            help for tessarow\n" +
-                                      kRootUsageTrailer;
+                                      kVersionFlagLine + kRootUsageTrailer;
 
 // The root's usage text when its help flag was never registered (after an
 // unknown help topic).
 inline const std::string kRootUsageWithoutHelpFlag =
-    "Usage:\n  tessarow [command]\n\n" + kRootCommands + "\nFlags:\n" + kConfigFlagLine + kRootUsageTrailer;
+    "Usage:\n  tessarow [command]\n\n" + kRootCommands + "\nFlags:\n" + kConfigFlagLine + kVersionFlagLine +
+    kRootUsageTrailer;
 
 inline const std::string kRootHelp = kRootLong + "\n\n" + kRootUsage;
 
@@ -66,10 +72,11 @@ inline const std::string kAccountsUsage =
     "  tessarow accounts [flags]\n"
     "\n"
     "Flags:\n"
-    "  -a, --aws            Query AWS accounts [no input]\n"
-    "  -d, --divvy          Query DivvyCloud roles [no input]\n"
-    "  -e, --email string   Email of user to query account info [input email]\n"
-    "  -h, --help           help for accounts\n"
+    "  -a, --aws             Query AWS accounts [no input]\n"
+    "  -d, --divvy           Query DivvyCloud roles [no input]\n"
+    "  -e, --email string    Email of user to query account info [input email]\n"
+    "  -h, --help            help for accounts\n"
+    "  -o, --output string   Output format [text, json or csv] (default \"text\")\n"
     "\n"
     "Global Flags:\n" +
     kConfigFlagLine;
@@ -94,10 +101,11 @@ inline const std::string kMembersHelp = kMembersLong +
                                         "  tessarow members [flags]\n"
                                         "\n"
                                         "Flags:\n"
-                                        "  -a, --aws string   Query roles and members AWS accounts [input account number]\n"
-                                        "  -d, --divvy        Query roles and members for DivvyCloud accounts [no input]\n"
-                                        "  -e, --email        View members name and email [no input]\n"
-                                        "  -h, --help         help for members\n"
+                                        "  -a, --aws string      Query roles and members AWS accounts [input account number]\n"
+                                        "  -d, --divvy           Query roles and members for DivvyCloud accounts [no input]\n"
+                                        "  -e, --email           View members name and email [no input]\n"
+                                        "  -h, --help            help for members\n"
+                                        "  -o, --output string   Output format [text, json or csv] (default \"text\")\n"
                                         "\n"
                                         "Global Flags:\n" +
                                         kConfigFlagLine;

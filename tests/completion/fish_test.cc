@@ -62,7 +62,10 @@ TEST_F(FishCompletion, CandidatesWithDescriptions) {
                               "--divvy\tQuery roles and members for DivvyCloud accounts [no input]",
                               "-d\tQuery roles and members for DivvyCloud accounts [no input]",
                               "--email\tView members name and email [no input]",
-                              "-e\tView members name and email [no input]"}},
+                              "-e\tView members name and email [no input]",
+                              "--output\tOutput format [text, json or csv]",
+                              "-o\tOutput format [text, json or csv]"}},
+      {"tessarow members -o ", {"text", "json", "csv"}},
       {"tessarow completion bash ", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Complete(c.line), c.offered) << c.line;

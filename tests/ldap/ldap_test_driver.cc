@@ -12,7 +12,7 @@
 #include "base/exit.h"
 #include "base/output.h"
 #include "cmd/directory_notices.h"
-#include "ldap/ldap_connections.h"
+#include "ldap/directory.h"
 
 namespace ldap = tessarow::ldap;
 

@@ -1,7 +1,7 @@
 // How the membership report forms role headings and member names.
 #include <gtest/gtest.h>
 
-#include "members/member_connections.h"
+#include "members/member_reports.h"
 
 namespace tessarow::members {
 namespace {

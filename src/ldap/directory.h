@@ -1,7 +1,9 @@
 // The directory layer: one authenticated, TLS-protected session per report,
-// and the paged searches the reports run over it. Failures come back as
-// values for the caller to end the process with; notices that are no failure
-// go, as they happen, to the Notices the caller gives.
+// the paged searches the reports run over it, and the named questions the
+// reports ask (the filter texts and attribute lists live here, once).
+// Failures come back as values for the caller to end the process with;
+// notices that are no failure go, as they happen, to the Notices the caller
+// gives.
 #pragma once
 
 #include <expected>
@@ -81,6 +83,23 @@ std::expected<std::string, DirectoryError> LdapLookupUser(std::string_view email
 // The requested attributes of the user entry with this DN, flattened.
 std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::string_view dn, Session& session,
                                                                        std::span<const std::string> attributes);
+
+// The named questions. Each is one paged search under the search base.
+
+// The groups whose cn begins with `prefix`:
+// (&(objectClass=group)(cn=<prefix>*)), with cn and, when `withMembers`,
+// member (a large member list comes in slices, ldap/group_members.h).
+std::expected<LdapMap, DirectoryError> LdapGroupsByPrefix(std::string_view prefix, bool withMembers, Session& session);
+
+// The groups whose cn begins with `prefix` and whose member values hold
+// `dn`, as the server matches them: one search that the server answers,
+// (&(objectClass=group)(cn=<prefix>*)(member=<dn>)), with cn only.
+std::expected<LdapMap, DirectoryError> LdapGroupsOfMember(std::string_view prefix, std::string_view dn,
+                                                          Session& session);
+
+// The user entry with exactly this DN, with cn and memberOf (a long
+// memberOf list comes in slices, ldap/group_members.h).
+std::expected<LdapMap, DirectoryError> LdapPersonWithGroups(std::string_view dn, Session& session);
 
 // What LdapLookupName searches for: the user entry with exactly this DN.
 ldapclient::SearchFilter LookupNameFilter(std::string_view dn);

@@ -1,16 +1,15 @@
-#include "members/member_connections.h"
+#include "members/member_reports.h"
 
-#include "base/output.h"
+#include <optional>
+
 #include "ldap/group_members.h"
 
 namespace tessarow::members {
 namespace {
 
-using base::PrintLine;
 using ldap::DirectoryError;
 using ldap::Session;
 
-constexpr std::string_view kNoEmail = "No email";
 constexpr std::string_view kEmptyAccount = "Empty account.";
 constexpr std::string_view kNoGroups = "No groups found.";
 
@@ -36,21 +35,10 @@ std::string RoleOf(std::string_view cn, std::string_view prefix) {
   return role;
 }
 
-void printName(std::string_view name, std::string_view email) {
-  std::string line = DisplayName(name);
-  if (!email.empty()) {
-    line += ": ";
-    line += email;
-  }
-  PrintLine(line);
-}
-
-std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::string_view prefix, Session& session,
-                                                                       bool showEmail, int lookupWindow) {
-  static const std::vector<std::string> kGroupAttributes = {"cn", "member"};
+std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Session& session, report::Renderer& out,
+                                                     int lookupWindow) {
   static const std::vector<std::string> kNameAndMail = {"name", "mail"};
-  std::string filter = "(&(objectClass=group)(cn=" + ldap::EscapeFilterValue(prefix) + "*))";
-  auto result = ldap::LdapFindMap(filter, kGroupAttributes, session);
+  auto result = ldap::LdapGroupsByPrefix(prefix, /*withMembers=*/true, session);
   if (!result) return std::unexpected(std::move(result.error()));
 
   const std::vector<ldap::NamedEntry> entries = ldap::InNameOrder(*result, "cn");
@@ -71,11 +59,10 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
     return {};
   };
 
-  std::vector<LdapGroup> groups;
   for (size_t index = 0; index < entries.size(); ++index) {
     const ldap::NamedEntry& found = entries[index];
-    LdapGroup group{.role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn), .groupMember = {}};
-    PrintLine(group.role + ": ");
+    const std::string role = found.named() ? RoleOf(found.name, prefix) : std::string(found.dn);
+    out.Line(role + ": ");
     if (listed == index) {
       if (auto fetched = list(); !fetched) return std::unexpected(std::move(fetched.error()));
     }
@@ -86,41 +73,48 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
     ldap::Notices& notices = session.notices();
     const size_t total = members[index].values.size();
     size_t done = 0;
-    notices.Progress(ldap::Notices::Stage::kMembers, group.role, done, total);
+    notices.Progress(ldap::Notices::Stage::kMembers, role, done, total);
     for (std::string_view member : members[index].values) {
       auto looked = lookups.Next();
       if (!looked) return std::unexpected(std::move(looked.error()));
-      notices.Progress(ldap::Notices::Stage::kMembers, group.role, ++done, total);
+      notices.Progress(ldap::Notices::Stage::kMembers, role, ++done, total);
       const std::vector<std::string>& values = *looked;
+      report::MemberRow row{.group = found.named() ? std::optional(found.name) : std::nullopt,
+                            .memberDn = member, .name = {}, .email = std::nullopt};
       if (values.empty()) {
         // Not a user under the search base (a nested group, a contact, a
         // dangling value): the DN itself stands for the name.
-        group.groupMember.emplace_back(member);
-        PrintLine(showEmail ? std::string(member) + ": " + std::string(kNoEmail) : std::string(member));
-        continue;
+        row.name = std::string(member);
+      } else {
+        row.name = DisplayName(values.front());
+        if (values.size() == 2) row.email = values[1];
       }
-      std::string_view email = values.size() == 2 ? std::string_view(values[1]) : kNoEmail;
-      group.groupMember.push_back(values.front());
-      printName(values.front(), showEmail ? email : std::string_view());
+      out.Member(row);
     }
-    PrintLine("");
-    groups.push_back(std::move(group));
+    out.Line("");
   }
-  return groups;
+  return !entries.empty();
 }
 
-std::expected<void, DirectoryError> ReturnAllMembers(std::string_view server, std::string_view user,
-                                                     std::string_view password, std::string_view prefix, bool showEmail,
-                                                     ldap::Notices& notices, int lookupWindow) {
-  auto session = ldap::Connect(server, user, password, notices);
+std::expected<void, DirectoryError> ReturnAllMembers(const report::Login& login, std::string_view prefix,
+                                                     ldap::Notices& notices, report::Renderer& out, int lookupWindow) {
+  return report::RunReport(login, notices, prefix.empty(), kEmptyAccount, out,
+                           [&](Session& session) -> std::expected<void, DirectoryError> {
+                             auto found = searchAllMembers(prefix, session, out, lookupWindow);
+                             if (!found) return std::unexpected(std::move(found.error()));
+                             if (!*found) out.Line(kNoGroups);
+                             return {};
+                           });
+}
+
+std::expected<void, DirectoryError> MemberRows(const report::Login& login, std::span<const std::string_view> prefixes,
+                                               ldap::Notices& notices, report::Renderer& out, int lookupWindow) {
+  auto session = ldap::Connect(login.server, login.user, login.password, notices);
   if (!session) return std::unexpected(std::move(session.error()));
-  if (prefix.empty()) {
-    PrintLine(kEmptyAccount);
-    return {};
+  for (std::string_view prefix : prefixes) {
+    auto found = searchAllMembers(prefix, **session, out, lookupWindow);
+    if (!found) return std::unexpected(std::move(found.error()));
   }
-  auto groups = searchAllMembers(prefix, **session, showEmail, lookupWindow);
-  if (!groups) return std::unexpected(std::move(groups.error()));
-  if (groups->empty()) PrintLine(kNoGroups);
   return {};
 }
 

@@ -1,4 +1,4 @@
-#include "ldap/ldap_connections.h"
+#include "ldap/directory.h"
 
 #include "base/build_config.h"
 #include "ldapclient/filter.h"
@@ -79,6 +79,27 @@ std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::stri
     return std::vector<std::string>();
   }
   return FindValues(LookupNameFilter(dn), attributes, session);
+}
+
+std::expected<LdapMap, DirectoryError> LdapGroupsByPrefix(std::string_view prefix, bool withMembers,
+                                                          Session& session) {
+  static const std::string kWithMembers[] = {"cn", "member"};
+  static const std::string kNamesOnly[] = {"cn"};
+  std::string filter = "(&(objectClass=group)(cn=" + EscapeFilterValue(prefix) + "*))";
+  return LdapFindMap(filter, withMembers ? std::span<const std::string>(kWithMembers) : kNamesOnly, session);
+}
+
+std::expected<LdapMap, DirectoryError> LdapGroupsOfMember(std::string_view prefix, std::string_view dn,
+                                                          Session& session) {
+  static const std::string kNamesOnly[] = {"cn"};
+  std::string filter =
+      "(&(objectClass=group)(cn=" + EscapeFilterValue(prefix) + "*)(member=" + EscapeFilterValue(dn) + "))";
+  return LdapFindMap(filter, kNamesOnly, session);
+}
+
+std::expected<LdapMap, DirectoryError> LdapPersonWithGroups(std::string_view dn, Session& session) {
+  static const std::string kAttributes[] = {"cn", "memberOf"};
+  return LdapFindMap(ldapclient::EntryByDnText("user", dn), kAttributes, session);
 }
 
 ldapclient::SearchFilter LookupNameFilter(std::string_view dn) { return ldapclient::SearchFilter::EntryByDn("user", dn); }

@@ -1,0 +1,46 @@
+#include "ldap/dn_text.h"
+
+namespace tessarow::ldap {
+
+std::optional<std::string> FirstComponentValue(std::string_view dn, std::string_view type) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto sameType = [&](std::string_view name) {
+    if (name.size() != type.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (lower(name[i]) != lower(type[i])) return false;
+    }
+    return true;
+  };
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  // The component is a '+'-joined set of type=value pairs (RFC 4514 2.2);
+  // a backslash escapes one character or gives two hex digits.
+  size_t at = 0;
+  while (at <= dn.size()) {
+    size_t equals = dn.find('=', at);
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::string_view name = dn.substr(at, equals - at);
+    std::string value;
+    size_t i = equals + 1;
+    for (; i < dn.size() && dn[i] != ',' && dn[i] != '+'; ++i) {
+      if (dn[i] != '\\' || i + 1 >= dn.size()) {
+        value += dn[i];
+      } else if (i + 2 < dn.size() && hex(dn[i + 1]) >= 0 && hex(dn[i + 2]) >= 0) {
+        value += static_cast<char>(hex(dn[i + 1]) * 16 + hex(dn[i + 2]));
+        i += 2;
+      } else {
+        value += dn[++i];
+      }
+    }
+    if (sameType(name)) return value;
+    if (i >= dn.size() || dn[i] == ',') return std::nullopt;
+    at = i + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tessarow::ldap

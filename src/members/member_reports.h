@@ -1,0 +1,50 @@
+// The membership reports of `members`: each role group of one AWS account, or
+// of DivvyCloud, with its members' display names and, on request, addresses.
+// The report hands its rows, with the text report's headings and empty
+// lines, to a renderer as it goes. A directory failure stops the report
+// where it happens and comes back as the error, after what was already
+// handed on.
+#pragma once
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ldap/directory.h"
+#include "ldap/name_lookups.h"
+#include "report/renderer.h"
+#include "report/skeleton.h"
+
+namespace tessarow::members {
+
+// The text report with a session of its own: every group whose cn begins
+// with `prefix`, a heading, its member lines, and an empty line per group.
+// Up to `lookupWindow` member look-ups are in flight at once
+// (ldap/name_lookups.h); the report is the same whatever the window.
+std::expected<void, ldap::DirectoryError> ReturnAllMembers(const report::Login& login, std::string_view prefix,
+                                                           ldap::Notices& notices, report::Renderer& out,
+                                                           int lookupWindow = ldap::kOneLookupAtATime);
+
+// The rows of the groups of each prefix, from one session, for the data
+// formats.
+std::expected<void, ldap::DirectoryError> MemberRows(const report::Login& login,
+                                                     std::span<const std::string_view> prefixes,
+                                                     ldap::Notices& notices, report::Renderer& out,
+                                                     int lookupWindow = ldap::kOneLookupAtATime);
+
+// The worker behind both: one member look-up per member value, after the
+// missing slices of a large group have been fetched (ldap/group_members.h).
+// Answers whether it found any group.
+std::expected<bool, ldap::DirectoryError> searchAllMembers(std::string_view prefix, ldap::Session& session,
+                                                           report::Renderer& out,
+                                                           int lookupWindow = ldap::kOneLookupAtATime);
+
+// "Last,First" or "Last, First" (one comma) shown as "First Last" with the
+// pieces untrimmed; any other name as it stands.
+std::string DisplayName(std::string_view name);
+
+// The cn with every occurrence of "<prefix> " removed.
+std::string RoleOf(std::string_view cn, std::string_view prefix);
+
+}  // namespace tessarow::members
