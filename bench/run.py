@@ -288,10 +288,11 @@ class Summary:
         log("\nSummary (medians; ratio = tessarow / reference: the anchor, /bin/true, or for P4 the bytes received)")
         for note in notes:
             log(f"  {note}")
-        log(f"  {'case':<5} {'metric':<34} {'tessarow':>12} {'reference':>12} {'ratio':>7} {'target':>8}  verdict")
+        width = max([5] + [len(row[0]) for row in self.rows])
+        log(f"  {'case':<{width}} {'metric':<34} {'tessarow':>12} {'reference':>12} {'ratio':>7} {'target':>8}  verdict")
         for case, metric, tool, anchor, value, target in self.rows:
             verdict = "met" if value <= target else "MISSED"
-            log(f"  {case:<5} {metric:<34} {tool:>12} {anchor:>12} {value:>6.2f}× {'≤ ' + str(target) + '×':>8}  {verdict}")
+            log(f"  {case:<{width}} {metric:<34} {tool:>12} {anchor:>12} {value:>6.2f}× {'≤ ' + str(target) + '×':>8}  {verdict}")
 
 
 # --- a byte-counting relay, for what the client receives ---------------------
@@ -426,6 +427,10 @@ def startup(build_dir, summary):
 P1_TARGETS = {"wall": 0.80, "rss": 1.5}
 P2_TARGETS = {"wall": 1.0, "cpu": 0.65}
 P3_TARGET = 1.25
+# The data formats against the text report of the same question.
+P1_DATA_TARGETS = {"wall": 1.10}
+P6_TEXT_TARGETS = {"wall": 0.25}
+P6_LDAPSEARCH_TARGETS = {"wall": 1.0}
 # The case the P1 and P2 targets are read from: what a real user runs.
 TARGET_STORE, TARGET_OUTPUT = "system bundle + test CA", TO_PIPE
 
@@ -453,6 +458,28 @@ def cases(label, tool, anchor, names, targets, stores, args, summary):
                                 unit(b.median_unstalled("wall")), ratio(a, b, "wall", True), targets[metric])
 
 
+def escape_filter_value(value):
+    """An RFC 4515 assertion value: \\, *, (, ) and NUL as hex escapes."""
+    for c, code in (("\\", "\\5c"), ("*", "\\2a"), ("(", "\\28"), (")", "\\29"), ("\0", "\\00")):
+        value = value.replace(c, code)
+    return value
+
+
+def account_holder(ldif):
+    """P6's person: the address and DN of the user with mail who holds the
+    most AWS SSO groups (first in the file on a tie)."""
+    best = (-1, None, None)
+    for entry in read_ldif(ldif):
+        mail = next((v for k, v in entry if k == "mail"), None)
+        dn = next((v for k, v in entry if k == "dn"), None)
+        if not mail or not any(k == "objectclass" and v == "user" for k, v in entry):
+            continue
+        held = sum(1 for k, v in entry if k == "memberof" and v.upper().startswith("CN=AWS SSO "))
+        if held > best[0]:
+            best = (held, mail, dn)
+    return best
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--runs", type=int, default=31, help="counted rounds per case, A B A B ... (after one warm-up)")
@@ -462,7 +489,8 @@ def main():
     p.add_argument("--no-build", action="store_true")
     p.add_argument("--build-dir", default="build")
     p.add_argument("--skip-growth", action="store_true", help="the same as leaving P4 out of --cases")
-    p.add_argument("--cases", default="P1,P2,P3,P4", help="which cases to run (default: all, P1,P2,P3,P4)")
+    p.add_argument("--cases", default="P1,P1D,P6,P2,P3,P4",
+                   help="which cases to run (default: all, P1,P1D,P6,P2,P3,P4)")
     args = p.parse_args()
     if args.runs < 1 or args.growth_runs < 1:
         raise SystemExit("--runs and --growth-runs must be at least 1")
@@ -496,6 +524,29 @@ def main():
                   big.ldapsearch("-E", "pr=500/noprompt", "(&(objectClass=group)(cn=AWS SSO*))", "cn", "member"),
                   ("tessarow accounts -a", "ldapsearch -E pr=500/noprompt"), P1_TARGETS, stores, args, summary)
 
+        # The data formats: only the realistic trust store, both outputs.
+        realistic_store = [s for s in stores if s[0] == TARGET_STORE]
+        if "P1D" in chosen:
+            for fmt in ("json", "csv"):
+                log(f"\nP1 in {fmt}: accounts -a -o {fmt}  vs  accounts -a")
+                cases(f"P1 ({fmt} / text)", [tessarow, "accounts", "-a", "-o", fmt],
+                      [tessarow, "accounts", "-a"],
+                      (f"tessarow accounts -a -o {fmt}", "tessarow accounts -a"), P1_DATA_TARGETS,
+                      realistic_store, args, summary)
+
+        if "P6" in chosen:
+            held, mail, dn = account_holder(ldif)
+            log(f"\nP6 one person's account groups: accounts -e ADDRESS -a -o json  vs  the text report  vs  "
+                f"ldapsearch of the one search ({mail}, {held} AWS SSO groups)")
+            one_search = "(&(objectClass=group)(cn=AWS SSO*)(member=%s))" % escape_filter_value(dn)
+            data = [tessarow, "accounts", "-e", mail, "-a", "-o", "json"]
+            cases("P6 (json / text)", data, [tessarow, "accounts", "-e", mail, "-a"],
+                  ("tessarow accounts -e ... -a -o json", "tessarow accounts -e ... -a"), P6_TEXT_TARGETS,
+                  realistic_store, args, summary)
+            cases("P6 (json / ldapsearch)", data, big.ldapsearch("-E", "pr=500/noprompt", one_search, "cn"),
+                  ("tessarow accounts -e ... -a -o json", "ldapsearch -E pr=500/noprompt (one search)"),
+                  P6_LDAPSEARCH_TARGETS, realistic_store, args, summary)
+
         if "P2" in chosen:
             lookup_file = os.path.join(work, "p2-filters")
             ngroups, nlookups = member_lookup_file(ldif, "999999999999", lookup_file)
@@ -519,8 +570,8 @@ def main():
             d.stop()
         shutil.rmtree(work, ignore_errors=True)
     notes = []
-    if chosen & {"P1", "P2"}:
-        notes = [f"P1, P2: {TARGET_STORE}, output through a pipe read to its end; {args.runs} rounds",
+    if chosen & {"P1", "P1D", "P6", "P2"}:
+        notes = [f"P1, P2, P6: {TARGET_STORE}, output through a pipe read to its end; {args.runs} rounds",
                  stall_rule(args.stall_ms)]
     summary.print(notes)
     log(f"load average at end: {load_average():.2f}")
