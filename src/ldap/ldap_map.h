@@ -3,6 +3,11 @@
 // entry is one record of length-prefixed bytes in a few large blocks owned by
 // the map, so a value costs little more than its own bytes (no string object
 // and no allocation of its own), and reading it back yields views.
+// Against plain containers (a deque of entries holding vectors of strings,
+// an unordered_map index), `accounts -a` over 5,000 groups with 26,692
+// member values took 90.3 M instructions instead of 109.4 M (callgrind) and
+// a peak RSS of 9.6 MiB instead of 12.2 MiB; the wall time was the same
+// within the noise (bench directory, 11 rounds, 2 cores under load).
 #pragma once
 
 #include <cstddef>
