@@ -36,8 +36,28 @@ class WrittenNotices final : public ldap::Notices {
     if (StatusLine* line = StatusLine::Active()) line->Tick();
   }
 
-  void Progress(Stage stage, std::string_view subject, size_t done, size_t total) override {
-    if (StatusLine* line = StatusLine::Active()) line->Progress(stage, subject, done, total);
+  void Progress(Stage stage, std::string_view subject) override {
+    if (StatusLine* line = StatusLine::Active()) line->Progress(SessionStage(stage), subject, 0, 0);
+  }
+
+ private:
+  static StatusLine::Stage SessionStage(Stage stage) {
+    switch (stage) {
+      case Stage::kConnecting:
+        return StatusLine::Stage::kConnecting;
+      case Stage::kLoggingIn:
+        return StatusLine::Stage::kLoggingIn;
+      case Stage::kSearching:
+        return StatusLine::Stage::kSearching;
+    }
+    return StatusLine::Stage::kSearching;
+  }
+};
+
+class StatusLineProgress : public report::Progress {
+ public:
+  void MembersLookedUp(std::string_view role, size_t done, size_t total) override {
+    if (StatusLine* line = StatusLine::Active()) line->Progress(StatusLine::Stage::kMembers, role, done, total);
   }
 };
 
@@ -46,6 +66,11 @@ class WrittenNotices final : public ldap::Notices {
 ldap::Notices& TerminalNotices() {
   static WrittenNotices notices;
   return notices;
+}
+
+report::Progress& TerminalProgress() {
+  static StatusLineProgress progress;
+  return progress;
 }
 
 void ExitOnFailure(const std::expected<void, ldap::DirectoryError>& report) {

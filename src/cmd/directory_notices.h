@@ -6,6 +6,7 @@
 #include <expected>
 
 #include "ldap/directory.h"
+#include "report/progress.h"
 
 namespace tessarow::cmd {
 
@@ -18,6 +19,9 @@ namespace tessarow::cmd {
 // progress and long waits show on it. Lives until the process ends, as the
 // sessions do.
 ldap::Notices& TerminalNotices();
+
+// Where the reports' progress goes: onto the status line while one is alive.
+report::Progress& TerminalProgress();
 
 // Ends the process through the fatal-error facility when `report` failed.
 void ExitOnFailure(const std::expected<void, ldap::DirectoryError>& report);

@@ -40,13 +40,13 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
     report::DataRenderer out(*format, report::Table::kMembers);
     out.Start();
     const std::vector<std::string_view> views(prefixes.begin(), prefixes.end());
-    ExitOnFailure(members::MemberRows(login, views, notices, out, lookupWindow));
+    ExitOnFailure(members::MemberRows(login, views, notices, TerminalProgress(), out, lookupWindow));
     return {};
   }
   report::TextRenderer out(showEmail);
   base::PrintLine("");
   for (const std::string& prefix : prefixes) {
-    ExitOnFailure(members::ReturnAllMembers(login, prefix, notices, out, lookupWindow));
+    ExitOnFailure(members::ReturnAllMembers(login, prefix, notices, TerminalProgress(), out, lookupWindow));
   }
   if (prefixes.empty()) base::PrintLine(kNoFlag);
   base::PrintLine("");

@@ -14,14 +14,14 @@
 #include <string_view>
 
 #include "cmd/interrupt_cleanup.h"
-#include "ldap/directory.h"
 
 namespace tessarow::cmd {
 
 class StatusLine {
  public:
   using Clock = std::chrono::steady_clock;
-  using Stage = ldap::Notices::Stage;
+  // The stages of a session, then each member looked up.
+  enum class Stage { kConnecting, kLoggingIn, kSearching, kMembers };
 
   // A line for the life of the returned object, or null when none is
   // wanted: standard error is not a terminal, standard output is one, TERM

@@ -33,17 +33,15 @@ class Notices : public ldapclient::Session::Reporter {
   // sent, and the result is empty.
   virtual void EmptyInput() = 0;
 
-  // Where a report stands, for a sign of life while it works: Connect tells
-  // the stages of a session, a membership report each member done. `subject`
-  // is valid during the call only. Called once per member, so it must be
-  // cheap; nothing by default.
+  // Where a session stands, for a sign of life while it works: Connect
+  // tells its stages. `subject` is valid during the call only; nothing by
+  // default.
   enum class Stage {
     kConnecting,  // subject: the server address; the TCP connection is not open yet
     kLoggingIn,   // subject: the server address; StartTLS, TLS and the bind
     kSearching,   // the session is bound and the report's searches run
-    kMembers,     // subject: the group's role; `done` of `total` members looked up
   };
-  virtual void Progress(Stage /*stage*/, std::string_view /*subject*/, size_t /*done*/ = 0, size_t /*total*/ = 0) {}
+  virtual void Progress(Stage /*stage*/, std::string_view /*subject*/) {}
 };
 
 // A bound directory session and where its notices go.

@@ -35,7 +35,8 @@ std::string RoleOf(std::string_view cn, std::string_view prefix) {
   return role;
 }
 
-std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Session& session, report::Renderer& out,
+std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Session& session,
+                                                     report::Progress& progress, report::Renderer& out,
                                                      int lookupWindow) {
   static const std::vector<std::string> kNameAndMail = {"name", "mail"};
   auto result = ldap::LdapGroupsByPrefix(prefix, /*withMembers=*/true, session);
@@ -70,14 +71,13 @@ std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Se
            !ldap::SlicesMissing(entries[listed].attributes, ldap::kGroupMember)) {
       if (auto fetched = list(); !fetched) return std::unexpected(std::move(fetched.error()));
     }
-    ldap::Notices& notices = session.notices();
     const size_t total = members[index].values.size();
     size_t done = 0;
-    notices.Progress(ldap::Notices::Stage::kMembers, role, done, total);
+    progress.MembersLookedUp(role, done, total);
     for (std::string_view member : members[index].values) {
       auto looked = lookups.Next();
       if (!looked) return std::unexpected(std::move(looked.error()));
-      notices.Progress(ldap::Notices::Stage::kMembers, role, ++done, total);
+      progress.MembersLookedUp(role, ++done, total);
       const std::vector<std::string>& values = *looked;
       report::MemberRow row{.group = found.named() ? std::optional(found.name) : std::nullopt,
                             .memberDn = member, .name = {}, .email = std::nullopt};
@@ -97,10 +97,11 @@ std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Se
 }
 
 std::expected<void, DirectoryError> ReturnAllMembers(const report::Login& login, std::string_view prefix,
-                                                     ldap::Notices& notices, report::Renderer& out, int lookupWindow) {
+                                                     ldap::Notices& notices, report::Progress& progress,
+                                                     report::Renderer& out, int lookupWindow) {
   return report::RunReport(login, notices, prefix.empty(), kEmptyAccount, out,
                            [&](Session& session) -> std::expected<void, DirectoryError> {
-                             auto found = searchAllMembers(prefix, session, out, lookupWindow);
+                             auto found = searchAllMembers(prefix, session, progress, out, lookupWindow);
                              if (!found) return std::unexpected(std::move(found.error()));
                              if (!*found) out.Line(kNoGroups);
                              return {};
@@ -108,11 +109,12 @@ std::expected<void, DirectoryError> ReturnAllMembers(const report::Login& login,
 }
 
 std::expected<void, DirectoryError> MemberRows(const report::Login& login, std::span<const std::string_view> prefixes,
-                                               ldap::Notices& notices, report::Renderer& out, int lookupWindow) {
+                                               ldap::Notices& notices, report::Progress& progress,
+                                               report::Renderer& out, int lookupWindow) {
   auto session = ldap::Connect(login.server, login.user, login.password, notices);
   if (!session) return std::unexpected(std::move(session.error()));
   for (std::string_view prefix : prefixes) {
-    auto found = searchAllMembers(prefix, **session, out, lookupWindow);
+    auto found = searchAllMembers(prefix, **session, progress, out, lookupWindow);
     if (!found) return std::unexpected(std::move(found.error()));
   }
   return {};

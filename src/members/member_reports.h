@@ -13,6 +13,7 @@
 
 #include "ldap/directory.h"
 #include "ldap/name_lookups.h"
+#include "report/progress.h"
 #include "report/renderer.h"
 #include "report/skeleton.h"
 
@@ -23,21 +24,23 @@ namespace tessarow::members {
 // Up to `lookupWindow` member look-ups are in flight at once
 // (ldap/name_lookups.h); the report is the same whatever the window.
 std::expected<void, ldap::DirectoryError> ReturnAllMembers(const report::Login& login, std::string_view prefix,
-                                                           ldap::Notices& notices, report::Renderer& out,
+                                                           ldap::Notices& notices, report::Progress& progress,
+                                                           report::Renderer& out,
                                                            int lookupWindow = ldap::kOneLookupAtATime);
 
 // The rows of the groups of each prefix, from one session, for the data
 // formats.
 std::expected<void, ldap::DirectoryError> MemberRows(const report::Login& login,
                                                      std::span<const std::string_view> prefixes,
-                                                     ldap::Notices& notices, report::Renderer& out,
+                                                     ldap::Notices& notices, report::Progress& progress,
+                                                     report::Renderer& out,
                                                      int lookupWindow = ldap::kOneLookupAtATime);
 
 // The worker behind both: one member look-up per member value, after the
 // missing slices of a large group have been fetched (ldap/group_members.h).
 // Answers whether it found any group.
 std::expected<bool, ldap::DirectoryError> searchAllMembers(std::string_view prefix, ldap::Session& session,
-                                                           report::Renderer& out,
+                                                           report::Progress& progress, report::Renderer& out,
                                                            int lookupWindow = ldap::kOneLookupAtATime);
 
 // "Last,First" or "Last, First" (one comma) shown as "First Last" with the
