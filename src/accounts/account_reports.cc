@@ -66,8 +66,8 @@ std::expected<bool, DirectoryError> searchPrefUserAccounts(std::string_view emai
   return found;
 }
 
-std::expected<bool, DirectoryError> searchAllUserAccounts(std::string_view email, std::string_view dn,
-                                                          Session& session, report::Renderer& out) {
+std::expected<bool, DirectoryError> searchAllUserAccounts(std::string_view email, std::string_view dn, Session& session,
+                                                          report::Renderer& out) {
   auto person = ldap::LdapPersonWithGroups(dn, session);
   if (!person) return std::unexpected(std::move(person.error()));
   out.Line(kAllUserHeader);
@@ -149,25 +149,28 @@ std::expected<bool, DirectoryError> PersonAccountRows(const report::Login& login
                                                       std::span<const std::string_view> prefixes,
                                                       std::string_view email, ldap::Notices& notices,
                                                       report::Renderer& out) {
-  return RowsOnPerson(login, email, notices, [&](std::string_view dn, Session& session) -> std::expected<void, DirectoryError> {
-    for (std::string_view prefix : prefixes) {
-      auto groups = ldap::LdapGroupsOfMember(prefix, dn, session);
-      if (!groups) return std::unexpected(std::move(groups.error()));
-      for (const ldap::NamedEntry& group : ldap::InNameOrder(*groups, "cn")) {
-        out.Account({.person = email, .personDn = dn, .group = GroupCn(group), .groupDn = group.dn, .prefix = prefix});
-      }
-    }
-    return {};
-  });
+  return RowsOnPerson(
+      login, email, notices, [&](std::string_view dn, Session& session) -> std::expected<void, DirectoryError> {
+        for (std::string_view prefix : prefixes) {
+          auto groups = ldap::LdapGroupsOfMember(prefix, dn, session);
+          if (!groups) return std::unexpected(std::move(groups.error()));
+          for (const ldap::NamedEntry& group : ldap::InNameOrder(*groups, "cn")) {
+            out.Account(
+                {.person = email, .personDn = dn, .group = GroupCn(group), .groupDn = group.dn, .prefix = prefix});
+          }
+        }
+        return {};
+      });
 }
 
 std::expected<bool, DirectoryError> PersonGroupRows(const report::Login& login, std::string_view email,
                                                     ldap::Notices& notices, report::Renderer& out) {
-  return RowsOnPerson(login, email, notices, [&](std::string_view dn, Session& session) -> std::expected<void, DirectoryError> {
-    auto found = searchAllUserAccounts(email, dn, session, out);
-    if (!found) return std::unexpected(std::move(found.error()));
-    return {};
-  });
+  return RowsOnPerson(login, email, notices,
+                      [&](std::string_view dn, Session& session) -> std::expected<void, DirectoryError> {
+                        auto found = searchAllUserAccounts(email, dn, session, out);
+                        if (!found) return std::unexpected(std::move(found.error()));
+                        return {};
+                      });
 }
 
 std::expected<void, DirectoryError> AccountRows(const report::Login& login, std::span<const std::string_view> prefixes,

@@ -31,13 +31,13 @@ void RunTextReports(const report::Login& login, const std::string& email, bool a
 }
 
 // The same facts as rows, in one session.
-void RunDataReports(report::Format format, const report::Login& login, const std::string& email, bool aws,
-                    bool divvy, ldap::Notices& notices) {
+void RunDataReports(report::Format format, const report::Login& login, const std::string& email, bool aws, bool divvy,
+                    ldap::Notices& notices) {
   if (email.empty() && !aws && !divvy) ExitWithoutRows(kNoFlag);
   std::vector<std::string_view> prefixes;
   if (aws) prefixes.push_back(kAwsGroups);
   if (divvy) prefixes.push_back(kDivvyGroups);
-  const report::Table table = email.empty() ? report::Table::kAccounts
+  const report::Table table = email.empty()      ? report::Table::kAccounts
                               : prefixes.empty() ? report::Table::kPersonGroups
                                                  : report::Table::kPersonAccounts;
   report::DataRenderer out(format, table);

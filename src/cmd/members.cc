@@ -3,9 +3,9 @@
 #include "base/output.h"
 #include "cmd/directory_notices.h"
 #include "cmd/group_prefixes.h"
+#include "cmd/report_format.h"
 #include "cmd/settings_gate.h"
 #include "cmd/status_line.h"
-#include "cmd/report_format.h"
 #include "members/member_reports.h"
 
 namespace tessarow::cmd {

@@ -81,8 +81,7 @@ std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::stri
   return FindValues(LookupNameFilter(dn), attributes, session);
 }
 
-std::expected<LdapMap, DirectoryError> LdapGroupsByPrefix(std::string_view prefix, bool withMembers,
-                                                          Session& session) {
+std::expected<LdapMap, DirectoryError> LdapGroupsByPrefix(std::string_view prefix, bool withMembers, Session& session) {
   static const std::string kWithMembers[] = {"cn", "member"};
   static const std::string kNamesOnly[] = {"cn"};
   std::string filter = "(&(objectClass=group)(cn=" + EscapeFilterValue(prefix) + "*))";

@@ -80,7 +80,9 @@ std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Se
       progress.MembersLookedUp(role, ++done, total);
       const std::vector<std::string>& values = *looked;
       report::MemberRow row{.group = found.named() ? std::optional(found.name) : std::nullopt,
-                            .memberDn = member, .name = {}, .email = std::nullopt};
+                            .memberDn = member,
+                            .name = {},
+                            .email = std::nullopt};
       if (values.empty()) {
         // Not a user under the search base (a nested group, a contact, a
         // dangling value): the DN itself stands for the name.

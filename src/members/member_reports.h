@@ -31,9 +31,8 @@ std::expected<void, ldap::DirectoryError> ReturnAllMembers(const report::Login& 
 // The rows of the groups of each prefix, from one session, for the data
 // formats.
 std::expected<void, ldap::DirectoryError> MemberRows(const report::Login& login,
-                                                     std::span<const std::string_view> prefixes,
-                                                     ldap::Notices& notices, report::Progress& progress,
-                                                     report::Renderer& out,
+                                                     std::span<const std::string_view> prefixes, ldap::Notices& notices,
+                                                     report::Progress& progress, report::Renderer& out,
                                                      int lookupWindow = ldap::kOneLookupAtATime);
 
 // The worker behind both: one member look-up per member value, after the

@@ -14,23 +14,19 @@ constexpr size_t kAccountDigits = 12;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 constexpr std::array<std::string_view, 4> kAccountsColumns = {"kind", "account", "role", "group"};
-constexpr std::array<std::string_view, 6> kPersonAccountsColumns = {"person", "person_dn", "kind",
-                                                                    "account", "role", "group"};
+constexpr std::array<std::string_view, 6> kPersonAccountsColumns = {"person",  "person_dn", "kind",
+                                                                    "account", "role",      "group"};
 constexpr std::array<std::string_view, 7> kPersonGroupsColumns = {"person", "person_dn", "group", "group_dn",
-                                                                  "kind", "account", "role"};
-constexpr std::array<std::string_view, 7> kMembersColumns = {"kind", "account", "role", "group",
-                                                             "member_dn", "name", "email"};
+                                                                  "kind",   "account",   "role"};
+constexpr std::array<std::string_view, 7> kMembersColumns = {"kind",      "account", "role", "group",
+                                                             "member_dn", "name",    "email"};
 
 std::span<const std::string_view> Columns(Table table) {
   switch (table) {
-    case Table::kAccounts:
-      return kAccountsColumns;
-    case Table::kPersonAccounts:
-      return kPersonAccountsColumns;
-    case Table::kPersonGroups:
-      return kPersonGroupsColumns;
-    case Table::kMembers:
-      return kMembersColumns;
+    case Table::kAccounts: return kAccountsColumns;
+    case Table::kPersonAccounts: return kPersonAccountsColumns;
+    case Table::kPersonGroups: return kPersonGroupsColumns;
+    case Table::kMembers: return kMembersColumns;
   }
   return {};
 }
@@ -62,21 +58,11 @@ void AppendJsonString(std::string& out, std::string_view text) {
   AppendValidUtf8(out, text, [](std::string& to, std::string_view bytes, char32_t c) {
     static constexpr char kHex[] = "0123456789abcdef";
     switch (c) {
-      case '"':
-        to += "\\\"";
-        return;
-      case '\\':
-        to += "\\\\";
-        return;
-      case '\n':
-        to += "\\n";
-        return;
-      case '\r':
-        to += "\\r";
-        return;
-      case '\t':
-        to += "\\t";
-        return;
+      case '"': to += "\\\""; return;
+      case '\\': to += "\\\\"; return;
+      case '\n': to += "\\n"; return;
+      case '\r': to += "\\r"; return;
+      case '\t': to += "\\t"; return;
       default:
         if (c < 0x20) {
           to += "\\u00";
@@ -110,7 +96,8 @@ GroupName ParseGroupName(std::string_view cn) {
     }
     return {.kind = "aws", .account = std::nullopt, .role = rest};
   }
-  if (cn.starts_with(kDivvyPrefix)) return {.kind = "divvycloud", .account = std::nullopt, .role = cn.substr(kDivvyPrefix.size())};
+  if (cn.starts_with(kDivvyPrefix))
+    return {.kind = "divvycloud", .account = std::nullopt, .role = cn.substr(kDivvyPrefix.size())};
   return {.kind = std::nullopt, .account = std::nullopt, .role = cn};
 }
 
@@ -183,8 +170,7 @@ void DataRenderer::Account(const AccountRow& row) {
       Write(fields);
       return;
     }
-    case Table::kMembers:
-      return;
+    case Table::kMembers: return;
   }
 }
 

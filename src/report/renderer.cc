@@ -27,8 +27,10 @@ std::string GroupLine(std::string_view cn, std::string_view prefix) {
 
 std::string_view FirstDnComponent(std::string_view dn) {
   for (size_t i = 0; i < dn.size(); ++i) {
-    if (dn[i] == '\\') ++i;  // the escaped character (or first hex digit) is part of the value
-    else if (dn[i] == ',') return dn.substr(0, i);
+    if (dn[i] == '\\')
+      ++i;  // the escaped character (or first hex digit) is part of the value
+    else if (dn[i] == ',')
+      return dn.substr(0, i);
   }
   return dn;
 }

@@ -14,8 +14,8 @@ namespace tessarow::report {
 
 // One group of an account report. Every view is valid during the call only.
 struct AccountRow {
-  std::string_view person;    // the address asked about; empty in a report on every group
-  std::string_view personDn;  // the DN the address belongs to; empty likewise
+  std::string_view person;                // the address asked about; empty in a report on every group
+  std::string_view personDn;              // the DN the address belongs to; empty likewise
   std::optional<std::string_view> group;  // the group's cn as stored, when known
   std::string_view groupDn;
   // How the text report writes the line: with a prefix, the cn with the
@@ -27,8 +27,8 @@ struct AccountRow {
 // One member of one group of a membership report.
 struct MemberRow {
   std::optional<std::string_view> group;  // the group's cn as stored, when it has one
-  std::string_view memberDn;  // the member value
-  std::string name;           // the display name the text report shows
+  std::string_view memberDn;              // the member value
+  std::string name;                       // the display name the text report shows
   std::optional<std::string_view> email;  // none when the look-up gave no address
 };
 

@@ -96,14 +96,16 @@ TEST(DataFormats, EveryGroupOfOnePersonWithNamesFromTheDns) {
       "OU=Users,DC=keldor,DC=example";
   ExpectRows({"accounts", "-e", "zoe.unal@keldor.example"},
              {
-                 zoe + " | group=Team \"Blue\", \xC3\x9Cn\xC3\xAF" "code | group_dn=CN=Team \\\"Blue\\\"\\, "
-                       "\xC3\x9Cn\xC3\xAF" "code,OU=Groups,DC=keldor,DC=example | kind=<null> | account=<null> | "
-                       "role=Team \"Blue\", \xC3\x9Cn\xC3\xAF" "code",
+                 zoe + " | group=Team \"Blue\", \xC3\x9Cn\xC3\xAF"
+                       "code | group_dn=CN=Team \\\"Blue\\\"\\, "
+                       "\xC3\x9Cn\xC3\xAF"
+                       "code,OU=Groups,DC=keldor,DC=example | kind=<null> | account=<null> | "
+                       "role=Team \"Blue\", \xC3\x9Cn\xC3\xAF"
+                       "code",
                  zoe + " | group=AWS SSO 123456789012 Admin | group_dn=OU=Plus+CN=AWS SSO 123456789012 Admin,"
                        "OU=Groups,DC=keldor,DC=example | kind=aws | account=123456789012 | role=Admin",
              });
-  const std::string edgar =
-      "person=edgar.poe@keldor.example | person_dn=CN=Poe\\,Edgar,OU=Users,DC=keldor,DC=example";
+  const std::string edgar = "person=edgar.poe@keldor.example | person_dn=CN=Poe\\,Edgar,OU=Users,DC=keldor,DC=example";
   ExpectRows({"accounts", "-e", "edgar.poe@keldor.example"},
              {
                  edgar + " | group=AWS SSO 555555555555 Admin | group_dn=CN=AWS SSO 555555555555 Admin,OU=Groups,"
@@ -120,8 +122,8 @@ TEST(DataFormats, EveryGroupOfOnePersonWithNamesFromTheDns) {
              });
 }
 
-std::string MemberRow(const std::string& group, const std::string& role, const std::string& dn,
-                      const std::string& name, const std::string& email) {
+std::string MemberRow(const std::string& group, const std::string& role, const std::string& dn, const std::string& name,
+                      const std::string& email) {
   return "kind=aws | account=555555555555 | role=" + role + " | group=" + group + " | member_dn=" + dn +
          " | name=" + name + " | email=" + email;
 }
@@ -159,10 +161,10 @@ TEST(DataFormats, MembersWithTheirDisplayNamesAndAddressesWithOrWithoutE) {
 }
 
 TEST(DataFormats, NoRowsIsNothingOrTheHeaderAlone) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"members", "-a", "999", "-o", "json"},
-           {"accounts", "-e", "lee.loner@keldor.example", "-o", "json"},
-           {"accounts", "-e", "lee.loner@keldor.example", "-a", "-o", "json"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"members", "-a", "999", "-o", "json"},
+                                             {"accounts", "-e", "lee.loner@keldor.example", "-o", "json"},
+                                             {"accounts", "-e", "lee.loner@keldor.example", "-a", "-o", "json"}}) {
     ProcessResult result = SampleDirectory().Run(args);
     EXPECT_EQ(result.out, "") << args[0];
     EXPECT_EQ(result.err, "");
@@ -193,8 +195,7 @@ TEST(DataFormats, AFailureEndsTheRunAfterWholeRows) {
   EXPECT_EQ(DataRows("json", result.out).size(), 3u);
   testing_support::ExpectFatal(result, "LDAP Result Code 4 \"Size Limit Exceeded\": ");
 
-  ProcessResult refused =
-      SampleDirectory().Run({"accounts", "-a", "-o", "csv"}, {{"LDAPPASS", std::string("wrong")}});
+  ProcessResult refused = SampleDirectory().Run({"accounts", "-a", "-o", "csv"}, {{"LDAPPASS", std::string("wrong")}});
   EXPECT_EQ(refused.out, "kind,account,role,group\r\n");
   EXPECT_EQ(refused.status, 1);
 }

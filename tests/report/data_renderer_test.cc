@@ -22,7 +22,7 @@ TEST(ParseGroupName, KindAccountAndRoleByTheBeginningOfTheName) {
   for (const Case& c : std::initializer_list<Case>{
            {"AWS SSO 123456789012 Admin", "aws", "123456789012", "Admin"},
            {"AWS SSO 123456789012", "aws", "123456789012", ""},
-           {"AWS SSO 12345 Admin", "aws", std::nullopt, "12345 Admin"},          // not twelve digits
+           {"AWS SSO 12345 Admin", "aws", std::nullopt, "12345 Admin"},  // not twelve digits
            {"AWS SSO 1234567890123 Admin", "aws", std::nullopt, "1234567890123 Admin"},
            {"AWS SSO 555555555555 AWS SSO 555555555555 Twice", "aws", "555555555555", "AWS SSO 555555555555 Twice"},
            {"WW DivvyCloud Auditor", "divvycloud", std::nullopt, "Auditor"},
@@ -49,10 +49,12 @@ TEST(DataRow, JsonObjectAndCsvRecordOfTheSameFields) {
            {"", "y", R"({"a":"","b":"y"})", ",y"},
            {"Doe, Jane", "say \"hi\"", R"({"a":"Doe, Jane","b":"say \"hi\""})", R"("Doe, Jane","say ""hi""")"},
            {"a\\b/c", "tab\there", R"({"a":"a\\b/c","b":"tab\there"})", "a\\b/c,tab\there"},
-           {"line\r\nend", "\x01\x1f\x7f", R"({"a":"line\r\nend","b":"\u0001\u001f)" "\x7f\"}",
+           {"line\r\nend", "\x01\x1f\x7f",
+            R"({"a":"line\r\nend","b":"\u0001\u001f)"
+            "\x7f\"}",
             "\"line\r\nend\",\x01\x1f\x7f"},
-           {"Zo\xC3\xAB", "\xE2\x82\xAC\xF0\x9F\x98\x80", "{\"a\":\"Zo\xC3\xAB\",\"b\":\"\xE2\x82\xAC\xF0\x9F\x98\x80\"}",
-            "Zo\xC3\xAB,\xE2\x82\xAC\xF0\x9F\x98\x80"},
+           {"Zo\xC3\xAB", "\xE2\x82\xAC\xF0\x9F\x98\x80",
+            "{\"a\":\"Zo\xC3\xAB\",\"b\":\"\xE2\x82\xAC\xF0\x9F\x98\x80\"}", "Zo\xC3\xAB,\xE2\x82\xAC\xF0\x9F\x98\x80"},
            // Bytes that are no UTF-8 (a Latin-1 ë, a lone continuation byte,
            // a truncated sequence) become U+FFFD each.
            {"Zo\xEB", "\x80x\xE2\x82", "{\"a\":\"Zo\xEF\xBF\xBD\",\"b\":\"\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\"}",

@@ -17,8 +17,7 @@ namespace testing_support {
 inline std::vector<std::string> DataRows(const std::string& format, const std::string& data) {
   ProcessOptions options;
   options.input = data;
-  ProcessResult parsed =
-      RunProcess({"python3", TESSAROW_SOURCE_DIR "/tests/support/data_rows.py", format}, options);
+  ProcessResult parsed = RunProcess({"python3", TESSAROW_SOURCE_DIR "/tests/support/data_rows.py", format}, options);
   EXPECT_EQ(parsed.status, 0) << parsed.err;
   std::vector<std::string> rows;
   std::istringstream lines(parsed.out);
