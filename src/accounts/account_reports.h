@@ -16,7 +16,7 @@
 namespace tessarow::accounts {
 
 // The text report's entry points, each with a session of its own and the
-// exchange of the described tool.
+// exchange the text report has always had.
 
 // One person's groups whose cn begins with `prefix`: header, then one line per
 // group that lists the person's DN among its member values.

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kNoFlag = "Please input a flag. You can run tessarow accounts -h for all valid flags. ";
 
-// The described report: an empty line, each report selected with a session
+// The text report: an empty line, each report selected with a session
 // of its own, an empty line.
 void RunTextReports(const report::Login& login, const std::string& email, bool aws, bool divvy,
                     ldap::Notices& notices) {

@@ -1,7 +1,7 @@
 // The report model: what a report hands its renderer, in the order it learns
 // it. Facts come as rows, plain structs; the lines of the text report that
 // carry no fact of their own (headers, role headings, messages, the empty
-// line after a group) come as lines. The text renderer writes the described
+// line after a group) come as lines. The text renderer writes the plain-text
 // report from both, line by line as it is formed; the data renderers write
 // the rows alone.
 #pragma once
@@ -41,7 +41,7 @@ class Renderer {
   virtual void Member(const MemberRow& row) = 0;
 };
 
-// The described report: every line written as soon as it is formed.
+// The plain-text report: every line written as soon as it is formed.
 class TextRenderer final : public Renderer {
  public:
   // `showEmail`: member lines end with ": " and the address, or "No email".
