@@ -40,7 +40,7 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
     report::DataRenderer out(*format, report::Table::kMembers);
     out.Start();
     const std::vector<std::string_view> views(prefixes.begin(), prefixes.end());
-    ExitOnFailure(members::MemberRows(login, views, notices, TerminalProgress(), out, lookupWindow));
+    ExitOnFailure(members::MemberRows(login, views, notices, TerminalProgress(), out));
     return {};
   }
   report::TextRenderer out(showEmail);

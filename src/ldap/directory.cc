@@ -1,5 +1,7 @@
 #include "ldap/directory.h"
 
+#include "ldap/dn_text.h"
+
 #include "base/build_config.h"
 #include "ldapclient/filter.h"
 #include "ldapclient/search.h"
@@ -99,6 +101,41 @@ std::expected<LdapMap, DirectoryError> LdapGroupsOfMember(std::string_view prefi
 std::expected<LdapMap, DirectoryError> LdapPersonWithGroups(std::string_view dn, Session& session) {
   static const std::string kAttributes[] = {"cn", "memberOf"};
   return LdapFindMap(ldapclient::EntryByDnText("user", dn), kAttributes, session);
+}
+
+std::expected<UsersByDn, DirectoryError> LdapUsersByDn(std::span<const std::string_view> dns,
+                                                       std::span<const std::string> attributes, Session& session) {
+  // Large enough that a group costs few requests, small enough that a
+  // filter stays well under what a server accepts in one request.
+  constexpr size_t kDnsPerSearch = 200;
+  UsersByDn users;
+  std::string filter;
+  size_t inFilter = 0;
+  auto search = [&]() -> std::expected<void, DirectoryError> {
+    if (inFilter == 0) return {};
+    filter = "(&(objectClass=user)(|" + filter + "))";
+    auto searched = Search(std::string_view(filter), attributes, session, [&](const ldapclient::EntryView& entry) {
+      AppendValuesTo(users[DnKey(entry.dn)])(entry);
+    });
+    filter.clear();
+    inFilter = 0;
+    if (!searched) return std::unexpected(std::move(searched.error()));
+    return {};
+  };
+  for (std::string_view dn : dns) {
+    if (!ldapclient::IsFilterText(dn)) {
+      auto alone = LdapLookupName(dn, session, attributes);
+      if (!alone) return std::unexpected(std::move(alone.error()));
+      if (!alone->empty()) users[DnKey(dn)] = std::move(*alone);
+      continue;
+    }
+    filter += "(distinguishedName=" + EscapeFilterValue(dn) + ")";
+    if (++inFilter == kDnsPerSearch) {
+      if (auto searched = search(); !searched) return std::unexpected(std::move(searched.error()));
+    }
+  }
+  if (auto searched = search(); !searched) return std::unexpected(std::move(searched.error()));
+  return users;
 }
 
 ldapclient::SearchFilter LookupNameFilter(std::string_view dn) { return ldapclient::SearchFilter::EntryByDn("user", dn); }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ldap/ldap_map.h"
@@ -98,6 +99,16 @@ std::expected<LdapMap, DirectoryError> LdapGroupsOfMember(std::string_view prefi
 // The user entry with exactly this DN, with cn and memberOf (a long
 // memberOf list comes in slices, ldap/group_members.h).
 std::expected<LdapMap, DirectoryError> LdapPersonWithGroups(std::string_view dn, Session& session);
+
+// The user entries among `dns`, with `attributes` flattened as
+// LdapLookupName gives them, keyed by DnKey (ldap/dn_text.h) of their DN:
+// one search per 200 DNs,
+// (&(objectClass=user)(|(distinguishedName=<dn>)...)), where LdapLookupName
+// makes one per DN. A DN that is no text a filter may hold is looked up on
+// its own.
+using UsersByDn = std::unordered_map<std::string, std::vector<std::string>>;
+std::expected<UsersByDn, DirectoryError> LdapUsersByDn(std::span<const std::string_view> dns,
+                                                       std::span<const std::string> attributes, Session& session);
 
 // What LdapLookupName searches for: the user entry with exactly this DN.
 ldapclient::SearchFilter LookupNameFilter(std::string_view dn);

@@ -43,4 +43,41 @@ std::optional<std::string> FirstComponentValue(std::string_view dn, std::string_
   return std::nullopt;
 }
 
+std::string DnKey(std::string_view dn) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string key;
+  key.reserve(dn.size());
+  for (size_t i = 0; i < dn.size(); ++i) {
+    auto byte = static_cast<unsigned char>(dn[i]);
+    if (byte == ',' || byte == '+' || byte == '=') {
+      key += static_cast<char>(byte);
+      continue;
+    }
+    if (byte == '\\' && i + 1 < dn.size()) {
+      if (i + 2 < dn.size() && hex(dn[i + 1]) >= 0 && hex(dn[i + 2]) >= 0) {
+        byte = static_cast<unsigned char>(hex(dn[i + 1]) * 16 + hex(dn[i + 2]));
+        i += 2;
+      } else {
+        byte = static_cast<unsigned char>(dn[++i]);
+      }
+    }
+    if (byte >= 'A' && byte <= 'Z') {
+      key += static_cast<char>(byte - 'A' + 'a');
+    } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == ' ' || byte >= 0x80) {
+      key += static_cast<char>(byte);
+    } else {
+      key += '\\';
+      key += kHex[byte >> 4];
+      key += kHex[byte & 0xF];
+    }
+  }
+  return key;
+}
+
 }  // namespace tessarow::ldap

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ldap/dn_text.h"
 #include "ldap/group_members.h"
 
 namespace tessarow::members {
@@ -35,10 +36,58 @@ std::string RoleOf(std::string_view cn, std::string_view prefix) {
   return role;
 }
 
+namespace {
+
+const std::vector<std::string> kNameAndMail = {"name", "mail"};
+
+// The row of one member from what its look-up gave.
+report::MemberRow RowOf(const ldap::NamedEntry& group, std::string_view member,
+                        const std::vector<std::string>& values) {
+  report::MemberRow row{.group = group.named() ? std::optional(group.name) : std::nullopt,
+                        .memberDn = member,
+                        .name = {},
+                        .email = std::nullopt};
+  if (values.empty()) {
+    // Not a user under the search base (a nested group, a contact, a
+    // dangling value): the DN itself stands for the name.
+    row.name = std::string(member);
+  } else {
+    row.name = DisplayName(values.front());
+    if (values.size() == 2) row.email = values[1];
+  }
+  return row;
+}
+
+// The rows of the groups of one prefix for the data formats: the names and
+// addresses of a group's members come from one search per 200 members
+// instead of one per member.
+std::expected<void, DirectoryError> searchMemberRows(std::string_view prefix, Session& session,
+                                                     report::Progress& progress, report::Renderer& out) {
+  auto result = ldap::LdapGroupsByPrefix(prefix, /*withMembers=*/true, session);
+  if (!result) return std::unexpected(std::move(result.error()));
+  static const std::vector<std::string> kNone;
+  for (const ldap::NamedEntry& group : ldap::InNameOrder(*result, "cn")) {
+    auto members = ldap::LdapGroupMembers(group.dn, group.attributes, session);
+    if (!members) return std::unexpected(std::move(members.error()));
+    auto users = ldap::LdapUsersByDn(members->values, kNameAndMail, session);
+    if (!users) return std::unexpected(std::move(users.error()));
+    const std::string role = group.named() ? RoleOf(group.name, prefix) : std::string(group.dn);
+    const size_t total = members->values.size();
+    size_t done = 0;
+    for (std::string_view member : members->values) {
+      auto user = users->find(ldap::DnKey(member));
+      out.Member(RowOf(group, member, user == users->end() ? kNone : user->second));
+      progress.MembersLookedUp(role, ++done, total);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Session& session,
                                                      report::Progress& progress, report::Renderer& out,
                                                      int lookupWindow) {
-  static const std::vector<std::string> kNameAndMail = {"name", "mail"};
   auto result = ldap::LdapGroupsByPrefix(prefix, /*withMembers=*/true, session);
   if (!result) return std::unexpected(std::move(result.error()));
 
@@ -78,20 +127,7 @@ std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Se
       auto looked = lookups.Next();
       if (!looked) return std::unexpected(std::move(looked.error()));
       progress.MembersLookedUp(role, ++done, total);
-      const std::vector<std::string>& values = *looked;
-      report::MemberRow row{.group = found.named() ? std::optional(found.name) : std::nullopt,
-                            .memberDn = member,
-                            .name = {},
-                            .email = std::nullopt};
-      if (values.empty()) {
-        // Not a user under the search base (a nested group, a contact, a
-        // dangling value): the DN itself stands for the name.
-        row.name = std::string(member);
-      } else {
-        row.name = DisplayName(values.front());
-        if (values.size() == 2) row.email = values[1];
-      }
-      out.Member(row);
+      out.Member(RowOf(found, member, *looked));
     }
     out.Line("");
   }
@@ -112,12 +148,12 @@ std::expected<void, DirectoryError> ReturnAllMembers(const report::Login& login,
 
 std::expected<void, DirectoryError> MemberRows(const report::Login& login, std::span<const std::string_view> prefixes,
                                                ldap::Notices& notices, report::Progress& progress,
-                                               report::Renderer& out, int lookupWindow) {
+                                               report::Renderer& out) {
   auto session = ldap::Connect(login.server, login.user, login.password, notices);
   if (!session) return std::unexpected(std::move(session.error()));
   for (std::string_view prefix : prefixes) {
-    auto found = searchAllMembers(prefix, **session, progress, out, lookupWindow);
-    if (!found) return std::unexpected(std::move(found.error()));
+    auto listed = searchMemberRows(prefix, **session, progress, out);
+    if (!listed) return std::unexpected(std::move(listed.error()));
   }
   return {};
 }

@@ -29,14 +29,17 @@ std::expected<void, ldap::DirectoryError> ReturnAllMembers(const report::Login& 
                                                            int lookupWindow = ldap::kOneLookupAtATime);
 
 // The rows of the groups of each prefix, from one session, for the data
-// formats.
+// formats: the members' names and addresses come from one search per 200
+// members of a group (ldap::LdapUsersByDn) instead of one per member. A
+// member value is matched to its entry by DN without regard to the letter
+// case of ASCII letters.
 std::expected<void, ldap::DirectoryError> MemberRows(const report::Login& login,
                                                      std::span<const std::string_view> prefixes, ldap::Notices& notices,
-                                                     report::Progress& progress, report::Renderer& out,
-                                                     int lookupWindow = ldap::kOneLookupAtATime);
+                                                     report::Progress& progress, report::Renderer& out);
 
-// The worker behind both: one member look-up per member value, after the
-// missing slices of a large group have been fetched (ldap/group_members.h).
+// The worker behind the text report: one member look-up per member value,
+// after the missing slices of a large group have been fetched
+// (ldap/group_members.h).
 // Answers whether it found any group.
 std::expected<bool, ldap::DirectoryError> searchAllMembers(std::string_view prefix, ldap::Session& session,
                                                            report::Progress& progress, report::Renderer& out,

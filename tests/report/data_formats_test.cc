@@ -149,6 +149,19 @@ TEST(DataFormats, MembersWithTheirDisplayNamesAndAddressesWithOrWithoutE) {
   };
   ExpectRows({"members", "-a", "555555555555"}, rows);
   ExpectRows({"members", "-a", "555555555555", "-e"}, rows);
+  // The Auditor group names Kim in other letter case: one search finds her
+  // entry all the same, as the text report's look-up does.
+  const std::string kim = std::string(" | name= Kim Hara | email=") + kKimMail;
+  ExpectRows({"members", "-a", "210987654321"},
+             {
+                 "kind=aws | account=210987654321 | role=Auditor | group=AWS SSO 210987654321 Auditor | "
+                 "member_dn=cn=hara\\, kim,ou=users,dc=keldor,dc=example" +
+                     kim,
+                 "kind=aws | account=210987654321 | role=Billing | group=AWS SSO 210987654321 Billing | member_dn=" +
+                     std::string(kKimDn) + kim,
+                 "kind=aws | account=210987654321 | role=ReadOnly | group=AWS SSO 210987654321 ReadOnly | "
+                 "member_dn=CN=Roe\\, Richard,OU=Users,DC=keldor,DC=example | name= Richard Roe | email=<null>",
+             });
   ExpectRows({"members", "-d"},
              {
                  "kind=divvycloud | account=<null> | role= Reader | group=WW DivvyCloud  Reader | member_dn=" +

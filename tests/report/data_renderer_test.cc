@@ -88,6 +88,25 @@ TEST(FirstComponentValue, TheCnOfTheFirstComponentUnescaped) {
   }
 }
 
+TEST(DnKey, OneTextForTheWaysOfWritingOneDn) {
+  struct Case {
+    std::string_view a, b;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"CN=Doe\\, Jane,OU=Users,DC=keldor", "cn=Doe\\2C Jane,ou=Users,dc=keldor"},
+           {"cn=hara\\, kim,ou=users", "CN=Hara\\, Kim,OU=Users"},
+           {"CN=R\\+D,OU=Groups", "cn=r\\2b\\44,ou=groups"},
+           {"CN=Team \\\"Blue\\\",OU=G", "cn=team \\22blue\\22,ou=g"},
+           {"CN=Zo\xC3\xAB,OU=G", "cn=zo\\c3\\ab,ou=g"},
+       }) {
+    EXPECT_EQ(ldap::DnKey(c.a), ldap::DnKey(c.b)) << c.a;
+  }
+  // An escaped separator is no separator; other letters stay other.
+  EXPECT_NE(ldap::DnKey("CN=a\\,b=c"), ldap::DnKey("CN=a,b=c"));
+  EXPECT_NE(ldap::DnKey("CN=a+OU=b"), ldap::DnKey("CN=a\\+OU=b"));
+  EXPECT_NE(ldap::DnKey("CN=Doe,OU=Users"), ldap::DnKey("CN=Roe,OU=Users"));
+}
+
 TEST(ParseFormat, TheThreeNamesOnly) {
   EXPECT_EQ(ParseFormat("text"), Format::kText);
   EXPECT_EQ(ParseFormat("json"), Format::kJson);
