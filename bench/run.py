@@ -489,8 +489,8 @@ def main():
     p.add_argument("--no-build", action="store_true")
     p.add_argument("--build-dir", default="build")
     p.add_argument("--skip-growth", action="store_true", help="the same as leaving P4 out of --cases")
-    p.add_argument("--cases", default="P1,P1D,P6,P2,P3,P4",
-                   help="which cases to run (default: all, P1,P1D,P6,P2,P3,P4)")
+    p.add_argument("--cases", default="P1,P1D,P6,P2D,P2,P3,P4",
+                   help="which cases to run (default: all, P1,P1D,P6,P2D,P2,P3,P4)")
     args = p.parse_args()
     if args.runs < 1 or args.growth_runs < 1:
         raise SystemExit("--runs and --growth-runs must be at least 1")
@@ -547,6 +547,13 @@ def main():
                   ("tessarow accounts -e ... -a -o json", "ldapsearch -E pr=500/noprompt (one search)"),
                   P6_LDAPSEARCH_TARGETS, realistic_store, args, summary)
 
+        if "P2D" in chosen:
+            log("\nP2 in json: members -a 999999999999 -e -o json  vs  the text report")
+            cases("P2 (json / text)", [tessarow, "members", "-a", "999999999999", "-e", "-o", "json"],
+                  [tessarow, "members", "-a", "999999999999", "-e"],
+                  ("tessarow members -a ... -e -o json", "tessarow members -a ... -e"), {"wall": 1.0},
+                  realistic_store, args, summary)
+
         if "P2" in chosen:
             lookup_file = os.path.join(work, "p2-filters")
             ngroups, nlookups = member_lookup_file(ldif, "999999999999", lookup_file)
@@ -570,7 +577,7 @@ def main():
             d.stop()
         shutil.rmtree(work, ignore_errors=True)
     notes = []
-    if chosen & {"P1", "P1D", "P6", "P2"}:
+    if chosen & {"P1", "P1D", "P6", "P2D", "P2"}:
         notes = [f"P1, P2, P6: {TARGET_STORE}, output through a pipe read to its end; {args.runs} rounds",
                  stall_rule(args.stall_ms)]
     summary.print(notes)
