@@ -11,9 +11,7 @@ namespace tessarow::cmd {
 namespace {
 
 std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<const std::string> /*args*/) {
-  auto credentials = readCredentials();
-  if (!credentials) return {};
-  const auto& [user, password, server] = *credentials;
+  const auto [user, password, server] = readCredentials();
   const std::string email = command.GetString("email");
   const bool aws = command.GetBool("aws");
   const bool divvy = command.GetBool("divvy");

@@ -11,9 +11,7 @@ namespace tessarow::cmd {
 namespace {
 
 std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<const std::string> /*args*/) {
-  auto credentials = readCredentials();
-  if (!credentials) return {};
-  const auto& [user, password, server] = *credentials;
+  const auto [user, password, server] = readCredentials();
   const int lookupWindow = readLookupWindow();
   const std::string account = command.GetString("aws");
   const bool showEmail = command.GetBool("email");

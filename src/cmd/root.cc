@@ -52,7 +52,11 @@ cli::Command& CommandTree() {
   return *tree;
 }
 
-void initConfig() { LoadSettingsFile(CommandTree().GetString("config")); }
+void initConfig() {
+  const cli::Command& tree = CommandTree();
+  const cli::Flag* config = tree.FindFlag("config");
+  LoadSettingsFile(tree.GetString("config"), config != nullptr && config->changed);
+}
 
 void Execute(int argc, char** argv) {
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
