@@ -55,7 +55,10 @@ cli::Command& CommandTree() {
 void initConfig() {
   const cli::Command& tree = CommandTree();
   const cli::Flag* config = tree.FindFlag("config");
-  LoadSettingsFile(tree.GetString("config"), config != nullptr && config->changed);
+  const std::string value = tree.GetString("config");
+  // Given empty, the flag asks for a search of the home directory, not for
+  // one file.
+  LoadSettingsFile(value, config != nullptr && config->changed && !value.empty());
 }
 
 void Execute(int argc, char** argv) {

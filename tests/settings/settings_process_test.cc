@@ -181,6 +181,9 @@ TEST(SettingsProcess, BrokenFilesSayWhereAndWhy) {
       {"broken.toml", "ldapuser = \"u\"\nldappass = p\n",
        "line 2, column 12: Error while parsing value: could not determine value type"},
       {"broken.hcl", "ldapuser = \"u\"\nldappass = }\n", "line 2, column 12: syntax error"},
+      {"lexed.hcl", "ldapuser = \"u\"\nldappass = \"p\n", "line 2, column 14: newline in string"},
+      // Refused by the reader rather than the parser: placed at the alias.
+      {"alias.yaml", "ldapuser: u\nldappass: *nowhere\n", "line 2, column 11: alias to an unfinished node"},
       {"broken.env", "LDAPUSER=u\nLDAPPASS p\n", "line 2, column 10: syntax error"},
       {"broken.properties", "ldapuser=u\nldappass=\\u12G4\n", "line 2: a malformed \\u escape, or a key nested too deeply"},
       {"broken.ini", "ldapuser=u\njunk\n", "line 2: neither a section header nor a key and value"},
@@ -222,8 +225,13 @@ TEST(SettingsProcess, NamedFileThatGivesNothingStopsTheReport) {
     EXPECT_EQ(result.err, line) << file;
     EXPECT_EQ(result.status, 1) << file;
   }
+  // Neither the default file nor the search of --config "" is a file the
+  // user named: without them the environment's settings serve.
+  ProcessResult result = Accounts(dir, {"-a", "--config="}, env);
+  EXPECT_EQ(result.out, "\n");
+  EXPECT_NE(result.err.find("cannot connect to 127.0.0.1:1"), std::string::npos) << result.err;
   dir.WriteFile("config.yaml", "ldapuser: [broken\n");
-  ProcessResult result = Accounts(dir, {"-a"}, env);
+  result = Accounts(dir, {"-a"}, env);
   EXPECT_EQ(result.out, "\n");
   EXPECT_NE(result.err.find("cannot connect to 127.0.0.1:1"), std::string::npos) << result.err;
   EXPECT_EQ(result.status, 1);
