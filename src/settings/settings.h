@@ -61,6 +61,8 @@ Settings& TheSettings();
 // value (an empty value searches the home directory for ".tessarow.<ext>")
 // and switches the environment overrides on: the path of the file that was
 // read, nullopt when none was, or the text of the home-directory failure.
+// What became of the file is kept in the store (fileOutcome, fileError, and
+// filePath, also for a file that was found but not read).
 std::expected<std::optional<std::string>, ReadError> LoadSettings(Settings& store, std::string_view configFlagValue,
                                                                   const HomeLookup& lookup);
 
