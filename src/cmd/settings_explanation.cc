@@ -73,7 +73,8 @@ std::string FileFailureText(const settings::Settings& store) {
       return "settings file " + path + " not read: its extension must be " + JoinedList(extensions, " or ") +
              ", in lower case";
     }
-    case settings::FileOutcome::kUnreadable: return "cannot read settings file " + path + ": " + store.fileError.message;
+    case settings::FileOutcome::kUnreadable:
+      return "cannot read settings file " + path + ": " + store.fileError.message;
     case settings::FileOutcome::kNotParsed:
       return "cannot parse settings file " + path + ": " + Place(store.fileError) + store.fileError.message;
   }
@@ -104,8 +105,8 @@ std::string EmptySettingsText(const settings::Settings& store, std::span<const s
     variables.push_back(Upper(key));
   }
   bool one = keys.size() == 1;
-  return JoinedList(keys) + (one ? " is" : " are") + " empty: " + path + " gives no text for " +
-         (one ? "it" : "them") + ", and " + JoinedList(variables) + (one ? " is" : " are") + " unset or empty";
+  return JoinedList(keys) + (one ? " is" : " are") + " empty: " + path + " gives no text for " + (one ? "it" : "them") +
+         ", and " + JoinedList(variables) + (one ? " is" : " are") + " unset or empty";
 }
 
 }  // namespace tessarow::cmd

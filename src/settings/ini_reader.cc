@@ -24,7 +24,8 @@ int OnEntry(void* user, const char* section, const char* name, const char* value
 
 ReadResult ReadIni(std::string_view bytes) {
   // inih reads a C string: a NUL byte inside would silently end the file.
-  if (size_t nul = bytes.find('\0'); nul != std::string_view::npos) return std::unexpected(ErrorAt(bytes, nul, "NUL byte"));
+  if (size_t nul = bytes.find('\0'); nul != std::string_view::npos)
+    return std::unexpected(ErrorAt(bytes, nul, "NUL byte"));
   std::string text(bytes);
   Mapping top;
   int line = ini_parse_string(text.c_str(), OnEntry, &top);

@@ -84,8 +84,8 @@ ReadResult ReadProperties(std::string_view bytes) {
   std::string logical;
   bool continuing = false;
   size_t pos = 0;
-  int lineNumber = 0;     // of the natural line just read
-  int logicalStart = 0;   // the natural line where the logical line began
+  int lineNumber = 0;    // of the natural line just read
+  int logicalStart = 0;  // the natural line where the logical line began
   while (pos < bytes.size() || continuing) {
     // The next natural line, ended by \n, \r or \r\n.
     size_t end = bytes.find_first_of("\r\n", pos);
@@ -110,7 +110,8 @@ ReadResult ReadProperties(std::string_view bytes) {
     if (continuing) continue;
     // Escapes are resolved over the whole logical line, so its first line is
     // the place given.
-    if (!StoreLine(top, logical)) return std::unexpected(ReadError{"a malformed \\u escape, or a key nested too deeply", logicalStart});
+    if (!StoreLine(top, logical))
+      return std::unexpected(ReadError{"a malformed \\u escape, or a key nested too deeply", logicalStart});
     logical.clear();
   }
   return top;

@@ -51,7 +51,7 @@ struct Settings {
   bool environmentOverrides = false;
   Mapping fileValues;           // lower-case keys; empty unless a file was read whole
   FileOutcome fileOutcome = FileOutcome::kNotLoaded;
-  ReadError fileError;          // why, for kUnreadable and kNotParsed
+  ReadError fileError;  // why, for kUnreadable and kNotParsed
 };
 
 // The one store of the process (created empty on first use).

@@ -39,8 +39,7 @@ TEST(ConfigurePipe, AnswersBecomeTheThreeLines) {
       {"the next line answers the server", "bob\nsrv.example:636\n", File("bob" + kSuffix, "", "srv.example:636")},
       {"two empty answers", "\n\n", File(kSuffix, "", kDefaultServer)},
       {"a server answer cut by the end", "jane\nsrv:1", File("jane" + kSuffix, "", "srv:1")},
-      {"carriage return and spaces stay", "alice\r\n srv:1 \r\n",
-       File("alice\\u000D" + kSuffix, "", " srv:1 \\u000D")},
+      {"carriage return and spaces stay", "alice\r\n srv:1 \r\n", File("alice\\u000D" + kSuffix, "", " srv:1 \\u000D")},
       {"quotes and backslashes", "a\"b\\c\n\"q\"\n", File("a\\\"b\\\\c" + kSuffix, "", "\\\"q\\\"")},
       {"an answer beyond the read buffer", longName + "\n\n", File(longName + kSuffix, "", kDefaultServer)},
   };
@@ -119,8 +118,7 @@ TEST(ConfigurePipe, RefusedSetUpLeavesTheOldFileAndNoTemporary) {
       // the server question then finds the input at its end.
       {"no server line", "jane", kAllPrompts + "\n", kNoServerAnswer},
       {"no line after the user name", "jane\n", kAllPrompts + "\n", kNoServerAnswer},
-      {"user name not UTF-8", "caf\xe9\nhost:1\n", kUserPrompt,
-       "write config.yaml: the user name is not valid UTF-8"},
+      {"user name not UTF-8", "caf\xe9\nhost:1\n", kUserPrompt, "write config.yaml: the user name is not valid UTF-8"},
       {"server not UTF-8", "me\n\xc0\xaf\n", kAllPrompts, "write config.yaml: the server address is not valid UTF-8"},
   };
   for (const auto& c : cases) {

@@ -83,7 +83,7 @@ TEST(SettingsExplanation, WhySettingsAreEmptyInAFileThatWasRead) {
       {"config.yaml", partial, two,
        "ldappass and ldapserv are empty: config.yaml gives no text for them, and LDAPPASS and LDAPSERV are unset "
        "or empty"},
-      {"c.json", {}, all,
+      {"c.json", Mapping{}, all,
        "ldapuser, ldappass and ldapserv are empty: c.json gives no text for them, and LDAPUSER, LDAPPASS and "
        "LDAPSERV are unset or empty"},
       {"c.yaml", sectioned, all,

@@ -85,8 +85,10 @@ TEST(SettingsProcess, VariablesAndFileTogether) {
     bool passes;
     std::string why = "";  // the gate's line when it stops
   };
-  const std::string noPass = "Error: ldappass is empty: config.yaml gives no text for it, and LDAPPASS is unset or empty\n";
-  const std::string noServ = "Error: ldapserv is empty: config.yaml gives no text for it, and LDAPSERV is unset or empty\n";
+  const std::string noPass =
+      "Error: ldappass is empty: config.yaml gives no text for it, and LDAPPASS is unset or empty\n";
+  const std::string noServ =
+      "Error: ldapserv is empty: config.yaml gives no text for it, and LDAPSERV is unset or empty\n";
   const Case cases[] = {
       {"full file", kFullYaml, {}, true},
       {"empty LDAPPASS falls back to the file", kFullYaml, {{"LDAPPASS", ""}}, true},
@@ -98,7 +100,10 @@ TEST(SettingsProcess, VariablesAndFileTogether) {
       {"server as a list", "ldapuser: u\nldappass: p\nldapserv: [a, b]\n", {}, false, noServ},
       {"quoted empty password", "ldapuser: u\nldappass: \"\"\nldapserv: s:1\n", {}, false, noPass},
       {"spaces-only password", "ldapuser: u\nldappass: '  '\nldapserv: s:1\n", {}, true},
-      {"keys in a mapping", "creds:\n  ldapuser: u\n  ldappass: p\n  ldapserv: s:1\n", {}, false,
+      {"keys in a mapping",
+       "creds:\n  ldapuser: u\n  ldappass: p\n  ldapserv: s:1\n",
+       {},
+       false,
        "Error: settings file config.yaml holds its settings under \"creds\": ldapuser, ldappass and ldapserv must "
        "stand at the top level, not inside a section or mapping\n"},
   };
@@ -185,7 +190,8 @@ TEST(SettingsProcess, BrokenFilesSayWhereAndWhy) {
       // Refused by the reader rather than the parser: placed at the alias.
       {"alias.yaml", "ldapuser: u\nldappass: *nowhere\n", "line 2, column 11: alias to an unfinished node"},
       {"broken.env", "LDAPUSER=u\nLDAPPASS p\n", "line 2, column 10: syntax error"},
-      {"broken.properties", "ldapuser=u\nldappass=\\u12G4\n", "line 2: a malformed \\u escape, or a key nested too deeply"},
+      {"broken.properties", "ldapuser=u\nldappass=\\u12G4\n",
+       "line 2: a malformed \\u escape, or a key nested too deeply"},
       {"broken.ini", "ldapuser=u\njunk\n", "line 2: neither a section header nor a key and value"},
   };
   for (const Case& c : cases) {
@@ -310,9 +316,13 @@ TEST(SettingsProcess, EmptyFlagSearchesHomeInExtensionOrder) {
   bare.WriteFile(".tessarow", kFullYaml);
   result = Accounts(bare, {"--config="});
   std::string home = std::filesystem::canonical(bare.path());
-  EXPECT_EQ(result.err, "Error: no settings file .tessarow.json, .toml, .yaml, .yml, .properties, .props, .prop, "
-                        ".hcl, .dotenv, .env or .ini in " + home + ": run \"tessarow configure\" and move the "
-                        "config.yaml it writes to " + home + "/.tessarow.yaml, or name a settings file with --config\n");
+  EXPECT_EQ(result.err,
+            "Error: no settings file .tessarow.json, .toml, .yaml, .yml, .properties, .props, .prop, "
+            ".hcl, .dotenv, .env or .ini in " +
+                home +
+                ": run \"tessarow configure\" and move the "
+                "config.yaml it writes to " +
+                home + "/.tessarow.yaml, or name a settings file with --config\n");
   EXPECT_EQ(result.out, kCredentialsMessage);
   EXPECT_EQ(result.status, 1);
 }
