@@ -4,6 +4,7 @@
 
 #include "base/exit.h"
 #include "base/output.h"
+#include "settings/wait_limit.h"
 
 namespace tessarow::cmd {
 
@@ -26,6 +27,15 @@ int readLookupWindow() {
                               std::to_string(settings::kMaxLookupWindow));
   }
   return *window;
+}
+
+std::chrono::seconds readWaitLimit() {
+  std::optional<int> seconds = settings::ParseWaitLimit(settings::GetSetting(settings::kWaitLimitKey));
+  if (!seconds) {
+    base::ExitWithErrorReport("the setting ldaptimeout (LDAPTIMEOUT) must be a whole number of seconds from 1 to " +
+                              std::to_string(settings::kMaxWaitLimitSeconds));
+  }
+  return std::chrono::seconds(*seconds);
 }
 
 }  // namespace tessarow::cmd
