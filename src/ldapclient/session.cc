@@ -49,9 +49,12 @@ std::expected<void, Error> Session::Secure() {
     CloseSession();
     if (secured.error().timedOut) return std::unexpected(WaitExpired(step_));
     std::string cause = "TLS handshake failed (" + secured.error().cause + ")";
-    // ldaps to a port that speaks LDAP in the clear (StartTLS) or nothing.
+    // ldaps to a port that speaks LDAP in the clear (StartTLS): some such
+    // servers answer the TLS greeting in LDAP, others just close.
     if (secured.error().cause == "the server answered in plain LDAP, not TLS") {
       cause += "; for StartTLS use ldap://" + address_;
+    } else if (secured.error().cause == "the server closed the connection") {
+      cause += "; if the port takes StartTLS, use ldap://" + address_;
     }
     return std::unexpected(Error::Network(std::move(cause)));
   }
@@ -113,6 +116,9 @@ std::expected<void, Error> Session::Bind(std::string_view name, std::string_view
 
 std::expected<void, Error> Session::Send(int64_t messageId, std::string_view message) {
   if (!closed_) DrainArrived();
+  // A server that spoke first, and not in LDAP (an SSH greeting), is named
+  // as such at the first request.
+  if (closed_ && foreign_) return std::unexpected(*closeError_);
   if (closed_) return std::unexpected(Error::Network("ldap: connection closed"));
   reporter_.BeforeBlocking();
   if (auto written = stream_->Write(message); !written) {
@@ -279,7 +285,10 @@ void Session::NotLdap() {
   }
   std::string description =
       address_ + " does not answer as an LDAP server: " + DescribeForeignBytes(Buffered(), tlsFromTheStart_, address_);
-  if (!closed_) closeError_ = Error::Network(std::move(description));
+  if (!closed_) {
+    closeError_ = Error::Network(std::move(description));
+    foreign_ = true;
+  }
   CloseSession();
 }
 

@@ -167,6 +167,7 @@ class Session {
   std::chrono::seconds waitLimit_{0};
   std::string_view step_ = "search";
   bool heardLdap_ = false;  // a whole LDAP message has arrived
+  bool foreign_ = false;    // closed because the first bytes were no LDAP
 
   // Received bytes not yet handed out live in buffer_[start_, end_); the
   // message last handed out is the `handedOut_` bytes after start_.
