@@ -1,6 +1,7 @@
 #include "ldapclient/session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "ldapclient/address.h"
@@ -272,6 +273,12 @@ void Session::ReadFailed(std::string_view description) {
 }
 
 void Session::ReadFailed(const Error& error) {
+  // A reset before the server has sent a byte is how many TLS-only ports
+  // (ldaps) take a plain LDAP request.
+  if (!error.timedOut && !heardLdap_ && !address_.empty() && !tlsFromTheStart_ && end_ == start_ &&
+      error.cause == std::strerror(ECONNRESET)) {
+    return ReadFailed(error.cause + "; if the port speaks TLS from the first byte, use ldaps://" + address_);
+  }
   if (!error.timedOut) return ReadFailed(error.cause);
   if (!closed_) closeError_ = WaitExpired(step_);
   CloseSession();
