@@ -353,7 +353,15 @@ std::expected<void, Error> Connection::StartTls(const std::string& host, std::st
   long verify = openssl.SSL_get_verify_result(ssl);
   if (verify != X509_V_OK) {
     description = std::string("certificate verify failed: ") + openssl.X509_verify_cert_error_string(verify);
-    for (const std::string& problem : trustProblems) description += "; " + problem;
+    // A chain that found no trusted root: the trust files the user named may be why.
+    bool noTrustedRoot = verify == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+                         verify == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
+                         verify == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT ||
+                         verify == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
+                         verify == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
+    if (noTrustedRoot) {
+      for (const std::string& problem : trustProblems) description += "; " + problem;
+    }
   } else if (tls->socket.timedOut) {
     openssl.ERR_clear_error();
     return std::unexpected(Error::TimedOut());

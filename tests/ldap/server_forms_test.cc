@@ -256,29 +256,34 @@ TEST(ServerForms, AServerThatSpeaksAnotherProtocolIsNamed) {
 TEST(ServerForms, UnusableTrustFilesAreNamed) {
   TempDir trust;
   const std::string notPem = trust.WriteFile("notes.txt", "not a certificate\n");
-  const std::string verifyFailed =
-      "TLS handshake failed (certificate verify failed: unable to get local issuer "
-      "certificate; ";
+  const std::string noIssuer = "certificate verify failed: unable to get local issuer certificate; ";
   struct Case {
     std::map<std::string, std::string> env;
-    std::string problems;
+    std::string description;  // inside "TLS handshake failed (...)"
+    const TlsFiles* serverTls = &LocalCa();
   };
   const Case cases[] = {
-      {{{"SSL_CERT_FILE", "/nonexistent/ca.pem"}}, "SSL_CERT_FILE /nonexistent/ca.pem: No such file or directory"},
-      {{{"SSL_CERT_FILE", trust.path()}}, "SSL_CERT_FILE " + trust.path() + ": is a directory"},
-      {{{"SSL_CERT_FILE", notPem}}, "SSL_CERT_FILE " + notPem + ": holds no certificate"},
+      {{{"SSL_CERT_FILE", "/nonexistent/ca.pem"}},
+       noIssuer + "SSL_CERT_FILE /nonexistent/ca.pem: No such file or directory"},
+      {{{"SSL_CERT_FILE", trust.path()}}, noIssuer + "SSL_CERT_FILE " + trust.path() + ": is a directory"},
+      {{{"SSL_CERT_FILE", notPem}}, noIssuer + "SSL_CERT_FILE " + notPem + ": holds no certificate"},
       {{{"SSL_CERT_FILE", "/nonexistent/ca.pem"}, {"SSL_CERT_DIR", "/nonexistent/certs:" + notPem}},
-       "SSL_CERT_FILE /nonexistent/ca.pem: No such file or directory; SSL_CERT_DIR /nonexistent/certs: No such file "
-       "or directory; SSL_CERT_DIR " +
+       noIssuer +
+           "SSL_CERT_FILE /nonexistent/ca.pem: No such file or directory; SSL_CERT_DIR /nonexistent/certs: "
+           "No such file or directory; SSL_CERT_DIR " +
            notPem + ": not a directory"},
+      // The chain verified; the name did not: the trust files are not the cause.
+      {{{"SSL_CERT_FILE", OtherHostCa().ca}, {"SSL_CERT_DIR", "/nonexistent/certs"}},
+       "certificate verify failed: hostname mismatch",
+       &OtherHostCa()},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.problems);
-    ScriptedServer server({"read", Send(Message(1, ExtendedResult(0))), "tls"});
-    ProcessResult run = RunTessarow({"accounts", "-a"}, server.address(), c.env);
+    SCOPED_TRACE(c.description);
+    ScriptedServer server({"read", Send(Message(1, ExtendedResult(0))), "tls"}, *c.serverTls);
+    ProcessResult run = RunTessarow({"accounts", "-a"}, "localhost:" + server.port(), c.env);
     Record record = server.Finish();
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(LoggedTexts(run.err), Lines{kNetworkError + verifyFailed + c.problems + ")"});
+    EXPECT_EQ(LoggedTexts(run.err), Lines{kNetworkError + "TLS handshake failed (" + c.description + ")"});
     EXPECT_EQ(record.requests, Lines{HexOf(kStartTlsRequest)});
   }
 }
