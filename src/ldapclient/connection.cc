@@ -367,11 +367,11 @@ std::expected<void, Error> Connection::StartTls(const std::string& host, std::st
     return std::unexpected(Error::TimedOut());
   } else if (!tls->socket.firstBytes.empty() && tls->socket.firstBytes.front() == '\x30') {
     // An LDAP message where a TLS record was due: the port speaks plain LDAP.
-    description = "the server answered in plain LDAP, not TLS";
+    description = kAnsweredInPlainLdap;
   } else if (!tls->socket.failure.empty()) {
     description = tls->socket.failure;
   } else if (tls->socket.endOfStream) {
-    description = "the server closed the connection";
+    description = kClosedDuringHandshake;
   } else {
     description = OpensslError(openssl, "handshake failed");
   }

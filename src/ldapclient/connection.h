@@ -18,6 +18,11 @@
 
 namespace tessarow::ldapclient {
 
+// Two descriptions of a failed handshake that say what the server speaks,
+// so that the session can add what to write instead.
+inline constexpr std::string_view kAnsweredInPlainLdap = "the server answered in plain LDAP, not TLS";
+inline constexpr std::string_view kClosedDuringHandshake = "the server closed the connection";
+
 class Connection final : public ByteStream {
  public:
   // While a read waits, `ticker` (if any) ticks as it asks; it must

@@ -52,9 +52,9 @@ std::expected<void, Error> Session::Secure() {
     std::string cause = "TLS handshake failed (" + secured.error().cause + ")";
     // ldaps to a port that speaks LDAP in the clear (StartTLS): some such
     // servers answer the TLS greeting in LDAP, others just close.
-    if (secured.error().cause == "the server answered in plain LDAP, not TLS") {
+    if (secured.error().cause == kAnsweredInPlainLdap) {
       cause += "; for StartTLS use ldap://" + address_;
-    } else if (secured.error().cause == "the server closed the connection") {
+    } else if (secured.error().cause == kClosedDuringHandshake) {
       cause += "; if the port takes StartTLS, use ldap://" + address_;
     }
     return std::unexpected(Error::Network(std::move(cause)));

@@ -120,6 +120,21 @@ TEST(ServerForms, LdapsRefusesAnUnverifiedServerBeforeTheBind) {
   }
 }
 
+// ldaps to a port that speaks plain LDAP: where the TLS answer is due, this
+// one sends an LDAP notice of disconnection.
+TEST(ServerForms, LdapsToAPlainLdapPortSaysWhatToWrite) {
+  std::string notice = Message(
+      0, Tlv(0x78, Tlv(0x0A, "\x02") + Octets("") + Octets("protocol error") + Tlv(0x8A, "1.3.6.1.4.1.1466.20036")));
+  ScriptedServer server({Send(notice)});
+  ProcessResult run = RunTessarow({"accounts", "-a"}, "ldaps://127.0.0.1:" + server.port());
+  server.Finish();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(LoggedTexts(run.err), Lines{kNetworkError +
+                                        "TLS handshake failed (the server answered in plain LDAP, not TLS); for "
+                                        "StartTLS use ldap://127.0.0.1:" +
+                                        server.port()});
+}
+
 // A listener that accepts and then says nothing, or stops answering at one
 // step: with ldaptimeout 2 each wait ends after two seconds, with the step
 // it was for. Without the setting the same server would hold the tool until
