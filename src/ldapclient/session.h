@@ -70,7 +70,8 @@ class Session {
 
   // Names what the waits of the caller's requests are for while it lives
   // ("look-up"); a wait that runs out of time says so. The session's own
-  // names are "StartTLS", "bind" and, after the bind, "search".
+  // names are "StartTLS" (or "TLS handshake" for ldaps), "bind" and, after
+  // the bind, "search".
   class WaitsFor {
    public:
     WaitsFor(Session& session, std::string_view step) : session_(session), before_(session.step_) {
