@@ -125,8 +125,8 @@ template <typename Worker>
 std::expected<void, DirectoryError> ReportOnPerson(std::string_view server, std::string_view user,
                                                    std::string_view password, ldap::Notices& notices, bool inputMissing,
                                                    std::string_view email, const Worker& worker,
-                                                   std::string_view noneFound) {
-  auto session = ldap::Connect(server, user, password, notices);
+                                                   std::string_view noneFound, const ldap::ConnectOptions& options) {
+  auto session = ldap::Connect(server, user, password, notices, options);
   if (!session) return std::unexpected(std::move(session.error()));
   if (inputMissing) {
     PrintLine(kEmptyInput);
@@ -148,22 +148,24 @@ std::expected<void, DirectoryError> ReportOnPerson(std::string_view server, std:
 
 std::expected<void, DirectoryError> ReturnPrefUserAccounts(std::string_view server, std::string_view user,
                                                            std::string_view password, std::string_view prefix,
-                                                           std::string_view email, ldap::Notices& notices) {
+                                                           std::string_view email, ldap::Notices& notices,
+                                                           const ldap::ConnectOptions& options) {
   auto worker = [prefix](std::string_view dn, Session& session) { return searchPrefUserAccounts(dn, prefix, session); };
   return ReportOnPerson(server, user, password, notices, prefix.empty() || email.empty(), email, worker,
-                        kNoPrefixAccounts);
+                        kNoPrefixAccounts, options);
 }
 
 std::expected<void, DirectoryError> ReturnAllUserAccounts(std::string_view server, std::string_view user,
                                                           std::string_view password, std::string_view email,
-                                                          ldap::Notices& notices) {
-  return ReportOnPerson(server, user, password, notices, email.empty(), email, searchAllUserAccounts, kNoGroups);
+                                                          ldap::Notices& notices, const ldap::ConnectOptions& options) {
+  return ReportOnPerson(server, user, password, notices, email.empty(), email, searchAllUserAccounts, kNoGroups,
+                        options);
 }
 
 std::expected<void, DirectoryError> ReturnAllAccounts(std::string_view server, std::string_view user,
                                                       std::string_view password, std::string_view prefix,
-                                                      ldap::Notices& notices) {
-  auto session = ldap::Connect(server, user, password, notices);
+                                                      ldap::Notices& notices, const ldap::ConnectOptions& options) {
+  auto session = ldap::Connect(server, user, password, notices, options);
   if (!session) return std::unexpected(std::move(session.error()));
   if (prefix.empty()) {
     PrintLine(kEmptyInput);

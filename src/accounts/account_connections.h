@@ -15,23 +15,27 @@
 namespace tessarow::accounts {
 
 // The report entry points. Each `Return...` prints its report (it returns
-// only the failure, if any); the session's notices go to `notices`.
+// only the failure, if any); the session's notices go to `notices`, and
+// `options` go to Connect.
 
 // One person's groups whose cn begins with `prefix`: header, then one line per
 // group that lists the person's DN among its member values.
 std::expected<void, ldap::DirectoryError> ReturnPrefUserAccounts(std::string_view server, std::string_view user,
                                                                  std::string_view password, std::string_view prefix,
-                                                                 std::string_view email, ldap::Notices& notices);
+                                                                 std::string_view email, ldap::Notices& notices,
+                                                                 const ldap::ConnectOptions& options = {});
 
 // Every group in the person's memberOf, whatever its name.
 std::expected<void, ldap::DirectoryError> ReturnAllUserAccounts(std::string_view server, std::string_view user,
                                                                 std::string_view password, std::string_view email,
-                                                                ldap::Notices& notices);
+                                                                ldap::Notices& notices,
+                                                                const ldap::ConnectOptions& options = {});
 
 // Every group whose cn begins with `prefix`.
 std::expected<void, ldap::DirectoryError> ReturnAllAccounts(std::string_view server, std::string_view user,
                                                             std::string_view password, std::string_view prefix,
-                                                            ldap::Notices& notices);
+                                                            ldap::Notices& notices,
+                                                            const ldap::ConnectOptions& options = {});
 
 // What a worker returns: one text per line printed, in the order printed (the
 // group's cn as stored, or the first DN component as stored). The texts view

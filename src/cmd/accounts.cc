@@ -12,6 +12,7 @@ namespace {
 
 std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<const std::string> /*args*/) {
   const auto [user, password, server] = readCredentials();
+  const ldap::ConnectOptions connect{.waitLimit = readWaitLimit()};
   const std::string email = command.GetString("email");
   const bool aws = command.GetBool("aws");
   const bool divvy = command.GetBool("divvy");
@@ -20,12 +21,14 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   auto status = StatusLine::Start();
   base::PrintLine("");
   if (!email.empty()) {
-    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, kAwsGroups, email, notices));
-    if (divvy) ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, kDivvyGroups, email, notices));
-    if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(server, user, password, email, notices));
+    if (aws)
+      ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, kAwsGroups, email, notices, connect));
+    if (divvy)
+      ExitOnFailure(accounts::ReturnPrefUserAccounts(server, user, password, kDivvyGroups, email, notices, connect));
+    if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(server, user, password, email, notices, connect));
   } else {
-    if (aws) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, kAwsGroups, notices));
-    if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, kDivvyGroups, notices));
+    if (aws) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, kAwsGroups, notices, connect));
+    if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(server, user, password, kDivvyGroups, notices, connect));
     if (!aws && !divvy) {
       base::PrintLine("Please input a flag. You can run tessarow accounts -h for all valid flags. ");
     }

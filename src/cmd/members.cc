@@ -13,6 +13,7 @@ namespace {
 std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<const std::string> /*args*/) {
   const auto [user, password, server] = readCredentials();
   const int lookupWindow = readLookupWindow();
+  const ldap::ConnectOptions connect{.waitLimit = readWaitLimit()};
   const std::string account = command.GetString("aws");
   const bool showEmail = command.GetBool("email");
   const bool divvy = command.GetBool("divvy");
@@ -24,11 +25,11 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   // account number, and "WW DivvyCloud ".
   if (!account.empty()) {
     std::string prefix = std::string(kAwsGroups) + " " + account;
-    ExitOnFailure(members::ReturnAllMembers(server, user, password, prefix, showEmail, notices, lookupWindow));
+    ExitOnFailure(members::ReturnAllMembers(server, user, password, prefix, showEmail, notices, lookupWindow, connect));
   }
   if (divvy) {
     std::string prefix = std::string(kDivvyGroups) + " ";
-    ExitOnFailure(members::ReturnAllMembers(server, user, password, prefix, showEmail, notices, lookupWindow));
+    ExitOnFailure(members::ReturnAllMembers(server, user, password, prefix, showEmail, notices, lookupWindow, connect));
   }
   if (account.empty() && !divvy) {
     base::PrintLine("Please input an account flag. You can run tessarow members -h for all valid flags.");

@@ -7,6 +7,7 @@
 #include "base/output.h"
 #include "cmd/settings_explanation.h"
 #include "settings/password_command.h"
+#include "settings/wait_limit.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -64,6 +65,15 @@ int readLookupWindow() {
                               std::to_string(settings::kMaxLookupWindow));
   }
   return *window;
+}
+
+std::chrono::seconds readWaitLimit() {
+  std::optional<int> seconds = settings::ParseWaitLimit(settings::GetSetting(settings::kWaitLimitKey));
+  if (!seconds) {
+    base::ExitWithErrorReport("the setting ldaptimeout (LDAPTIMEOUT) must be a whole number of seconds from 1 to " +
+                              std::to_string(settings::kMaxWaitLimitSeconds));
+  }
+  return std::chrono::seconds(*seconds);
 }
 
 }  // namespace tessarow::cmd

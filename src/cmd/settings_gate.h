@@ -2,6 +2,8 @@
 // settings file before a body runs, and the credential gate of the reports.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string_view>
 
 #include "settings/settings.h"
@@ -32,5 +34,10 @@ settings::Credentials readCredentials();
 // "Error:" line naming the setting and the range; the value itself is not
 // shown, as the three other settings never are.
 int readLookupWindow();
+
+// The `ldaptimeout` setting (settings/wait_limit.h) of the report commands:
+// zero when it is unset. A value that is not a number from 1 to 86400 ends
+// the process with one "Error:" line naming the setting and the range.
+std::chrono::seconds readWaitLimit();
 
 }  // namespace tessarow::cmd

@@ -111,8 +111,9 @@ std::expected<std::vector<LdapGroup>, DirectoryError> searchAllMembers(std::stri
 
 std::expected<void, DirectoryError> ReturnAllMembers(std::string_view server, std::string_view user,
                                                      std::string_view password, std::string_view prefix, bool showEmail,
-                                                     ldap::Notices& notices, int lookupWindow) {
-  auto session = ldap::Connect(server, user, password, notices);
+                                                     ldap::Notices& notices, int lookupWindow,
+                                                     const ldap::ConnectOptions& options) {
+  auto session = ldap::Connect(server, user, password, notices, options);
   if (!session) return std::unexpected(std::move(session.error()));
   if (prefix.empty()) {
     PrintLine(kEmptyAccount);

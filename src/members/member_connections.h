@@ -26,10 +26,12 @@ struct LdapGroup {
 // lines, and an empty line per group. The session's notices go to `notices`.
 // Up to `lookupWindow` member look-ups are in flight at once
 // (ldap/name_lookups.h); the report is the same whatever the window.
+// `options` go to Connect.
 std::expected<void, ldap::DirectoryError> ReturnAllMembers(std::string_view server, std::string_view user,
                                                            std::string_view password, std::string_view prefix,
                                                            bool showEmail, ldap::Notices& notices,
-                                                           int lookupWindow = ldap::kOneLookupAtATime);
+                                                           int lookupWindow = ldap::kOneLookupAtATime,
+                                                           const ldap::ConnectOptions& options = {});
 
 // The worker behind ReturnAllMembers: one member look-up per member value,
 // after the missing slices of a large group have been fetched
