@@ -134,7 +134,7 @@ namespace {
 template <typename Rows>
 std::expected<bool, DirectoryError> RowsOnPerson(const report::Login& login, std::string_view email,
                                                  ldap::Notices& notices, const Rows& rows) {
-  auto session = ldap::Connect(login.server, login.user, login.password, notices);
+  auto session = ldap::Connect(login.server, login.user, login.password, notices, login.options);
   if (!session) return std::unexpected(std::move(session.error()));
   auto dn = ldap::LdapLookupUser(email, **session);
   if (!dn) return std::unexpected(std::move(dn.error()));
@@ -175,7 +175,7 @@ std::expected<bool, DirectoryError> PersonGroupRows(const report::Login& login, 
 
 std::expected<void, DirectoryError> AccountRows(const report::Login& login, std::span<const std::string_view> prefixes,
                                                 ldap::Notices& notices, report::Renderer& out) {
-  auto session = ldap::Connect(login.server, login.user, login.password, notices);
+  auto session = ldap::Connect(login.server, login.user, login.password, notices, login.options);
   if (!session) return std::unexpected(std::move(session.error()));
   for (std::string_view prefix : prefixes) {
     auto found = searchAllAccounts(prefix, /*withMembers=*/false, **session, out);

@@ -55,10 +55,9 @@ void RunDataReports(report::Format format, const report::Login& login, const std
 std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<const std::string> /*args*/) {
   auto format = ReadFormat(command);
   if (!format) return std::unexpected(std::move(format.error()));
-  auto credentials = readCredentials();
-  if (!credentials) return {};
-  const auto& [user, password, server] = *credentials;
-  const report::Login login{.server = server, .user = user, .password = password};
+  const auto [user, password, server] = readCredentials();
+  const report::Login login{
+      .server = server, .user = user, .password = password, .options = {.waitLimit = readWaitLimit()}};
   const std::string email = command.GetString("email");
   const bool aws = command.GetBool("aws");
   const bool divvy = command.GetBool("divvy");

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "base/build_config.h"
@@ -26,6 +27,17 @@ void RequireUtf8(SettingsFileWriter& file, std::string_view answer, std::string_
   base::Fatal("write config.yaml: the " + std::string(what) + " is not valid UTF-8");
 }
 
+// The answer to the question named `what`, or, when standard input ends (or
+// fails) before anything of it was read, the end of the set-up: the old file
+// stays as it was, rather than be replaced by defaults a script never chose.
+std::string RequireAnswer(SettingsFileWriter& file, LineReader& input, std::string_view what) {
+  std::optional<std::string> answer = input.ReadLine();
+  if (answer) return std::move(*answer);
+  file.Discard();
+  base::WriteOut("\n");  // ends the question's line before the error's
+  base::Fatal("no answer to the " + std::string(what) + " question (standard input ended): config.yaml is unchanged");
+}
+
 std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::span<const std::string> /*args*/) {
   // Installed before the temporary file exists, so no signal can strand it.
   InterruptCleanup cleanup;
@@ -35,7 +47,7 @@ std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::spa
   LineReader input(STDIN_FILENO);
 
   base::WriteOut("Please enter your KELDOR username: ");
-  std::string user = input.ReadLine() + base::kUpnSuffix;
+  std::string user = RequireAnswer(file, input, "username") + base::kUpnSuffix;
   RequireUtf8(file, user, "user name");
   file.Append(SettingsLine("ldapuser", user));
 
@@ -49,7 +61,7 @@ std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::spa
 
   base::WriteOut(std::string("Please enter the LDAP server:port or press enter for the default [") +
                  base::kDefaultServer + "]: ");
-  std::string server = input.ReadLine();
+  std::string server = RequireAnswer(file, input, "server");
   if (server.empty()) server = base::kDefaultServer;
   RequireUtf8(file, server, "server address");
   file.Append(SettingsLine("ldapserv", server));

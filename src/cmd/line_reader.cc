@@ -9,7 +9,7 @@
 
 namespace tessarow::cmd {
 
-std::string LineReader::ReadLine() {
+std::optional<std::string> LineReader::ReadLine() {
   std::string line;
   for (;;) {
     if (start_ < end_) {
@@ -28,7 +28,7 @@ std::string LineReader::ReadLine() {
     base::FlushOutput();  // what was printed is out before the wait for input
     ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return line;
+    if (got <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(std::move(line));
     start_ = 0;
     end_ = static_cast<size_t>(got);
   }

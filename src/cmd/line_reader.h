@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace tessarow::cmd {
@@ -13,9 +14,10 @@ class LineReader {
   explicit LineReader(int fd) : fd_(fd) {}
 
   // The bytes up to the next line feed, without it. When the input ends or a
-  // read fails first, whatever came until then (possibly nothing); the next
-  // call reads again, as a terminal can go on after an end of file.
-  std::string ReadLine();
+  // read fails first, whatever came until then, or nullopt when nothing came:
+  // an empty line is an answer, an input at its end is none. The next call
+  // reads again, as a terminal can go on after an end of file.
+  std::optional<std::string> ReadLine();
 
  private:
   int fd_;

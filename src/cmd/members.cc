@@ -17,10 +17,9 @@ constexpr std::string_view kNoFlag =
 std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<const std::string> /*args*/) {
   auto format = ReadFormat(command);
   if (!format) return std::unexpected(std::move(format.error()));
-  auto credentials = readCredentials();
-  if (!credentials) return {};
-  const auto& [user, password, server] = *credentials;
-  const report::Login login{.server = server, .user = user, .password = password};
+  const auto [user, password, server] = readCredentials();
+  const report::Login login{
+      .server = server, .user = user, .password = password, .options = {.waitLimit = readWaitLimit()}};
   const int lookupWindow = readLookupWindow();
   const std::string account = command.GetString("aws");
   const bool showEmail = command.GetBool("email");

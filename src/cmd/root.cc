@@ -55,7 +55,14 @@ cli::Command& CommandTree() {
   return *tree;
 }
 
-void initConfig() { LoadSettingsFile(CommandTree().GetString("config")); }
+void initConfig() {
+  const cli::Command& tree = CommandTree();
+  const cli::Flag* config = tree.FindFlag("config");
+  const std::string value = tree.GetString("config");
+  // Given empty, the flag asks for a search of the home directory, not for
+  // one file.
+  LoadSettingsFile(value, config != nullptr && config->changed && !value.empty());
+}
 
 void Execute(int argc, char** argv) {
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -30,16 +30,17 @@ std::expected<std::vector<std::string>, DirectoryError> FindValues(const ldapcli
 }  // namespace
 
 std::expected<Session*, DirectoryError> Connect(std::string_view server, std::string_view user,
-                                                std::string_view password, Notices& notices) {
+                                                std::string_view password, Notices& notices,
+                                                const ConnectOptions& options) {
   // Held by a container that is itself never destroyed, so no session is
   // closed before the process ends, not even one whose StartTLS or bind failed.
   static auto* open = new std::vector<std::unique_ptr<Session>>();
   notices.Progress(Notices::Stage::kConnecting, server);
-  auto client = ldapclient::Session::Dial(server, notices);
+  auto client = ldapclient::Session::Dial(server, notices, std::chrono::seconds(60), options.waitLimit);
   if (!client) return std::unexpected(std::move(client.error()));
   notices.Progress(Notices::Stage::kLoggingIn, server);
   Session& session = *open->emplace_back(std::make_unique<Session>(std::move(*client), notices));
-  if (auto secured = session.client().StartTls(); !secured) return std::unexpected(std::move(secured.error()));
+  if (auto secured = session.client().Secure(); !secured) return std::unexpected(std::move(secured.error()));
   if (auto bound = session.client().Bind(user, password); !bound) return std::unexpected(std::move(bound.error()));
   notices.Progress(Notices::Stage::kSearching, {});
   return &session;
@@ -65,6 +66,7 @@ std::expected<LdapMap, DirectoryError> LdapFindMap(std::string_view filter, std:
 
 std::expected<std::string, DirectoryError> LdapLookupUser(std::string_view email, Session& session) {
   static const std::string kAttributes[] = {"distinguishedName"};
+  ldapclient::Session::WaitsFor lookUp(session.client(), kLookUpStep);
   std::string filter = "(mail=" + EscapeFilterValue(email) + ")";
   auto found = LdapFind(filter, kAttributes, session);
   if (!found) return std::unexpected(std::move(found.error()));
@@ -80,6 +82,7 @@ std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::stri
     session.notices().EmptyInput();
     return std::vector<std::string>();
   }
+  ldapclient::Session::WaitsFor lookUp(session.client(), kLookUpStep);
   return FindValues(LookupNameFilter(dn), attributes, session);
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ldap/connect_options.h"
 #include "ldap/ldap_map.h"
 #include "ldapclient/error.h"
 #include "ldapclient/search.h"
@@ -59,11 +60,13 @@ class Session {
   Notices& notices_;
 };
 
-// TCP (60 s limit) -> StartTLS -> verified TLS -> simple bind. The session is
-// never closed or unbound: it stays open until the process ends, and so must
-// `notices`. The pointer is never null.
+// TCP (60 s limit) -> StartTLS -> verified TLS -> simple bind; for an
+// ldaps:// address, TLS from the first byte in place of StartTLS. The session
+// is never closed or unbound: it stays open until the process ends, and so
+// must `notices`. The pointer is never null.
 std::expected<Session*, DirectoryError> Connect(std::string_view server, std::string_view user,
-                                                std::string_view password, Notices& notices);
+                                                std::string_view password, Notices& notices,
+                                                const ConnectOptions& options = {});
 
 // Every value of every requested attribute of every entry, flattened in
 // arrival order. An empty filter or attribute list is the EmptyInput notice

@@ -29,6 +29,7 @@ std::expected<std::vector<std::string>, DirectoryError> NameLookups::Next() {
     ++next_;
     return LdapLookupName(dn, session_, attributes_);
   }
+  ldapclient::Session::WaitsFor lookUp(session_.client(), kLookUpStep);
   SendAhead();
   if (next_ == started_) return std::unexpected(std::move(*notStarted_));
   int64_t id = ids_.front();

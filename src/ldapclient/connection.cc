@@ -21,6 +21,8 @@ namespace {
 // The socket is read in blocks of this size, so one system call takes in
 // many records of a large search result.
 constexpr size_t kSocketBlock = 64 * 1024;
+// Enough of the server's first bytes to tell plain LDAP from TLS.
+constexpr size_t kFirstBytes = 8;
 
 // How the socket may be read when TLS asks for more bytes.
 enum class SocketRead {
@@ -40,31 +42,42 @@ struct SocketBio {
   size_t begin = 0;
   size_t end = 0;
   bool endOfStream = false;
-  std::string failure;  // the socket error that failed the last call
+  std::string failure;    // the socket error that failed the last call
+  bool timedOut = false;  // the last call waited out `waitLimit`
   WaitTicker* ticker = nullptr;
+  std::chrono::milliseconds waitLimit{0};
+  std::string firstBytes;  // the first few bytes the server sent, to tell what it speaks
 };
 
 // Set once, when the BIO method is made; the callbacks need the library.
 const OpensslLibrary* library = nullptr;
 
 // Returns once `fd` has something to read (bytes, its end, or an error for
-// recv to report), ticking `ticker` after every slice it asks for that
-// passes in silence. No time limit: the wait is only cut into slices.
-void AwaitReadable(int fd, WaitTicker& ticker) {
+// recv to report), ticking `ticker` (if any) after every slice it asks for
+// that passes in silence; false when `limit` (zero: none) passes first.
+bool AwaitReadable(int fd, WaitTicker* ticker, std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + limit;
   for (;;) {
-    auto every = ticker.TickEvery();
-    if (every.count() <= 0) return;
+    auto every = ticker != nullptr ? ticker->TickEvery() : std::chrono::milliseconds(0);
+    if (every.count() <= 0 && limit.count() <= 0) return true;
+    auto slice = every;
+    if (limit.count() > 0) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      if (slice.count() <= 0 || left < slice) slice = left;
+    }
     pollfd waiting{fd, POLLIN, 0};
-    int ready = poll(&waiting, 1, static_cast<int>(every.count()));
-    if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
-    if (ready == 0) ticker.Tick();
+    int ready = poll(&waiting, 1, static_cast<int>(slice.count()));
+    if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;
+    if (ready == 0 && every.count() > 0 && slice == every) ticker->Tick();
   }
 }
 
 std::expected<size_t, Error> Receive(int fd, char* into, size_t capacity, bool wait, bool* endOfStream,
-                                     WaitTicker* ticker) {
+                                     WaitTicker* ticker, std::chrono::milliseconds limit) {
   *endOfStream = false;
-  if (wait && ticker != nullptr) AwaitReadable(fd, *ticker);
+  if (wait && !AwaitReadable(fd, ticker, limit)) return std::unexpected(Error::TimedOut());
   for (;;) {
     ssize_t n = recv(fd, into, capacity, wait ? 0 : MSG_DONTWAIT);
     if (n > 0) return static_cast<size_t>(n);
@@ -96,10 +109,14 @@ int BioRead(BIO* bio, char* into, int size) {
   if (size <= 0) return 0;
   if (socket->begin == socket->end && socket->mode != SocketRead::kBuffered) {
     auto got = Receive(socket->fd, socket->block.data(), socket->block.size(), socket->mode == SocketRead::kBlock,
-                       &socket->endOfStream, socket->ticker);
+                       &socket->endOfStream, socket->ticker, socket->waitLimit);
     if (!got) {
       socket->failure = got.error().cause;
+      socket->timedOut = got.error().timedOut;
       return -1;
+    }
+    if (socket->firstBytes.size() < kFirstBytes) {
+      socket->firstBytes.append(socket->block.data(), std::min(*got, kFirstBytes - socket->firstBytes.size()));
     }
     if (socket->endOfStream) return 0;
     socket->begin = 0;
@@ -180,7 +197,8 @@ struct Connection::Tls {
   std::optional<std::string> failed;  // a read failure met after data was handed out
 };
 
-Connection::Connection(base::UniqueFd socket, WaitTicker* ticker) : socket_(std::move(socket)), ticker_(ticker) {}
+Connection::Connection(base::UniqueFd socket, WaitTicker* ticker, std::chrono::milliseconds waitLimit)
+    : socket_(std::move(socket)), ticker_(ticker), waitLimit_(waitLimit) {}
 
 Connection::~Connection() = default;
 
@@ -193,7 +211,7 @@ std::expected<Connection::ReadResult, Error> Connection::Read(std::span<char> in
   if (!socket_) return std::unexpected(Error::Plain("connection closed"));
   if (tls_) return ReadTls(into, wait);
   ReadResult result;
-  auto n = Receive(socket_.get(), into.data(), into.size(), wait, &result.endOfStream, ticker_);
+  auto n = Receive(socket_.get(), into.data(), into.size(), wait, &result.endOfStream, ticker_, waitLimit_);
   if (!n) return std::unexpected(n.error());
   result.size = *n;
   return result;
@@ -211,8 +229,8 @@ std::expected<Connection::ReadResult, Error> Connection::ReadTls(std::span<char>
   if (!wait && tls.socket.begin == tls.socket.end && openssl.SSL_pending(tls.ssl) == 0) {
     // A look for what has arrived, made before every request: when the
     // socket holds nothing, TLS need not be asked at all.
-    auto got = Receive(tls.socket.fd, tls.socket.block.data(), tls.socket.block.size(), false,
-                       &tls.socket.endOfStream, nullptr);
+    auto got = Receive(tls.socket.fd, tls.socket.block.data(), tls.socket.block.size(), false, &tls.socket.endOfStream,
+                       nullptr, std::chrono::milliseconds(0));
     if (!got) {
       tls.failed = got.error().cause;
       return std::unexpected(std::move(got.error()));
@@ -240,6 +258,11 @@ std::expected<Connection::ReadResult, Error> Connection::ReadTls(std::span<char>
       openssl.ERR_clear_error();
       tls.ended = true;
       if (result.size == 0) result.endOfStream = true;
+    } else if (tls.socket.timedOut) {
+      // Only the wait for the first record can run out, before any data.
+      openssl.ERR_clear_error();
+      tls.failed = "timed out";
+      return std::unexpected(Error::TimedOut());
     } else {
       tls.failed = !tls.socket.failure.empty() ? tls.socket.failure : OpensslError(openssl, "TLS read failed");
       openssl.ERR_clear_error();
@@ -281,8 +304,11 @@ std::expected<void, Error> Connection::StartTls(const std::string& host, std::st
   auto tls = std::make_unique<Tls>(openssl);
   tls->ctx = openssl.SSL_CTX_new(openssl.TLS_client_method());
   if (tls->ctx == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create TLS context")));
-  // SSL_CERT_FILE and SSL_CERT_DIR are honoured here.
-  if (auto trusted = UseDefaultTrustStore(openssl, tls->ctx); !trusted) return std::unexpected(trusted.error());
+  // SSL_CERT_FILE and SSL_CERT_DIR are honoured here; what is wrong with
+  // them is told only if the chain then fails to verify.
+  auto trusted = UseDefaultTrustStore(openssl, tls->ctx);
+  if (!trusted) return std::unexpected(trusted.error());
+  const std::vector<std::string> trustProblems = std::move(*trusted);
   openssl.SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
   tls->ssl = openssl.SSL_new(tls->ctx);
   if (tls->ssl == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create TLS session")));
@@ -292,6 +318,8 @@ std::expected<void, Error> Connection::StartTls(const std::string& host, std::st
   if (bio == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create the socket BIO")));
   tls->socket.fd = socket_.get();
   tls->socket.ticker = ticker_;
+  tls->socket.waitLimit = waitLimit_;
+  tls->socket.firstBytes.assign(received.substr(0, kFirstBytes));
   tls->socket.block.assign(received.begin(), received.end());
   tls->socket.end = received.size();
   tls->socket.block.resize(std::max(received.size(), kSocketBlock));
@@ -325,10 +353,25 @@ std::expected<void, Error> Connection::StartTls(const std::string& host, std::st
   long verify = openssl.SSL_get_verify_result(ssl);
   if (verify != X509_V_OK) {
     description = std::string("certificate verify failed: ") + openssl.X509_verify_cert_error_string(verify);
+    // A chain that found no trusted root: the trust files the user named may be why.
+    bool noTrustedRoot = verify == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+                         verify == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
+                         verify == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT ||
+                         verify == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
+                         verify == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
+    if (noTrustedRoot) {
+      for (const std::string& problem : trustProblems) description += "; " + problem;
+    }
+  } else if (tls->socket.timedOut) {
+    openssl.ERR_clear_error();
+    return std::unexpected(Error::TimedOut());
+  } else if (!tls->socket.firstBytes.empty() && tls->socket.firstBytes.front() == '\x30') {
+    // An LDAP message where a TLS record was due: the port speaks plain LDAP.
+    description = kAnsweredInPlainLdap;
   } else if (!tls->socket.failure.empty()) {
     description = tls->socket.failure;
   } else if (tls->socket.endOfStream) {
-    description = "the server closed the connection";
+    description = kClosedDuringHandshake;
   } else {
     description = OpensslError(openssl, "handshake failed");
   }

@@ -3,6 +3,7 @@
 // made here, so no write can raise SIGPIPE and reads come in large blocks.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <memory>
@@ -17,11 +18,19 @@
 
 namespace tessarow::ldapclient {
 
+// Two descriptions of a failed handshake that say what the server speaks,
+// so that the session can add what to write instead.
+inline constexpr std::string_view kAnsweredInPlainLdap = "the server answered in plain LDAP, not TLS";
+inline constexpr std::string_view kClosedDuringHandshake = "the server closed the connection";
+
 class Connection final : public ByteStream {
  public:
   // While a read waits, `ticker` (if any) ticks as it asks; it must
-  // outlive the connection.
-  explicit Connection(base::UniqueFd socket, WaitTicker* ticker = nullptr);
+  // outlive the connection. A read that waits, and each read of the TLS
+  // handshake, fails with a timed-out error after `waitLimit` of silence
+  // (zero: it waits as long as it takes).
+  explicit Connection(base::UniqueFd socket, WaitTicker* ticker = nullptr,
+                      std::chrono::milliseconds waitLimit = std::chrono::milliseconds(0));
   ~Connection() override;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -44,6 +53,7 @@ class Connection final : public ByteStream {
 
   base::UniqueFd socket_;
   WaitTicker* ticker_;
+  std::chrono::milliseconds waitLimit_;
   std::unique_ptr<Tls> tls_;
 };
 

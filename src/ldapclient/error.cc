@@ -79,10 +79,12 @@ std::string Error::Text() const {
   return text;
 }
 
-Error Error::Directory(int64_t code, std::string cause) { return Error{code, std::move(cause), false}; }
+Error Error::Directory(int64_t code, std::string cause) { return Error{code, std::move(cause), false, false}; }
 
-Error Error::Plain(std::string text) { return Error{std::nullopt, std::move(text), false}; }
+Error Error::Plain(std::string text) { return Error{std::nullopt, std::move(text), false, false}; }
 
-Error Error::Truncated() { return Error{std::nullopt, "unexpected EOF", true}; }
+Error Error::Truncated() { return Error{std::nullopt, "unexpected EOF", true, false}; }
+
+Error Error::TimedOut() { return Error{std::nullopt, "timed out", false, true}; }
 
 }  // namespace tessarow::ldapclient

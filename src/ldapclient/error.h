@@ -25,12 +25,16 @@ struct Error {
   // Decoding ran out of bytes inside an element, so more bytes may complete
   // it; the cause is then "unexpected EOF".
   bool truncated = false;
+  // A wait for the server ran out of its time limit; the cause is then
+  // "timed out", for the session to say what was waited for.
+  bool timedOut = false;
 
   static Error Directory(int64_t code, std::string cause);
   static Error Network(std::string cause) { return Directory(kNetworkError, std::move(cause)); }
   static Error FilterCompile(std::string cause) { return Directory(kFilterCompileError, std::move(cause)); }
   static Error Plain(std::string text);
   static Error Truncated();
+  static Error TimedOut();
 
   // "LDAP Result Code %d \"%s\": %s" for a directory error, else the cause.
   std::string Text() const;

@@ -41,6 +41,7 @@ struct OpensslLibrary {
   X(X509_VERIFY_PARAM_set1_ip_asc)                                                                        \
   X(X509_get_default_cert_file)                                                                           \
   X(X509_get_default_cert_file_env)                                                                       \
+  X(X509_get_default_cert_dir_env)                                                                        \
   X(X509_STORE_add_lookup)                                                                                \
   X(X509_STORE_add_cert)                                                                                  \
   X(X509_LOOKUP_hash_dir)                                                                                 \

@@ -1,11 +1,14 @@
 #include "ldapclient/session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "ldapclient/address.h"
 #include "ldapclient/connection.h"
+#include "ldapclient/foreign_bytes.h"
 #include "ldapclient/messages.h"
+#include "ldapclient/server_address.h"
 #include "ldapclient/tcp.h"
 
 namespace tessarow::ldapclient {
@@ -22,17 +25,52 @@ Session::Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter&
     : stream_(std::move(stream)), host_(std::move(host)), reporter_(reporter) {}
 
 std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view address, Reporter& reporter,
-                                                             std::chrono::milliseconds limit) {
-  auto parts = SplitAddress(address);
-  if (!parts) return std::unexpected(std::move(parts.error()));
+                                                             std::chrono::milliseconds limit,
+                                                             std::chrono::seconds waitLimit) {
+  auto parsed = ParseServerAddress(address);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
   reporter.BeforeBlocking();
-  auto socket = DialTcp(*parts, limit, &reporter);
+  auto socket = DialTcp(parsed->hostPort, limit, &reporter);
   if (!socket) return std::unexpected(std::move(socket.error()));
-  return std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket), &reporter), std::move(parts->host),
-                                   reporter);
+  std::string shown = ShowHostPort(parsed->hostPort);
+  auto session = std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket), &reporter, waitLimit),
+                                           std::move(parsed->hostPort.host), reporter);
+  session->address_ = std::move(shown);
+  session->tlsFromTheStart_ = parsed->security == Security::kTls;
+  session->waitLimit_ = waitLimit;
+  return session;
+}
+
+std::expected<void, Error> Session::Secure() {
+  if (!tlsFromTheStart_) return StartTls();
+  step_ = "TLS handshake";
+  reporter_.BeforeBlocking();
+  auto secured = stream_->StartTls(host_, {});
+  if (!secured) {
+    CloseSession();
+    if (secured.error().timedOut) return std::unexpected(WaitExpired(step_));
+    std::string cause = "TLS handshake failed (" + secured.error().cause + ")";
+    // ldaps to a port that speaks LDAP in the clear (StartTLS): some such
+    // servers answer the TLS greeting in LDAP, others just close.
+    if (secured.error().cause == kAnsweredInPlainLdap) {
+      cause += "; for StartTLS use ldap://" + address_;
+    } else if (secured.error().cause == kClosedDuringHandshake) {
+      cause += "; if the port takes StartTLS, use ldap://" + address_;
+    }
+    return std::unexpected(Error::Network(std::move(cause)));
+  }
+  return {};
+}
+
+Error Session::WaitExpired(std::string_view step) const {
+  long seconds = static_cast<long>(waitLimit_.count());
+  std::string text = "no answer from " + address_ + " to " + (step == "StartTLS" ? "" : "the ") + std::string(step) +
+                     " within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  return Error::Network(std::move(text));
 }
 
 std::expected<void, Error> Session::StartTls() {
+  step_ = "StartTLS";
   int64_t id = TakeMessageId();
   request_.clear();
   AppendStartTlsRequest(request_, id);
@@ -55,12 +93,14 @@ std::expected<void, Error> Session::StartTls() {
   message_ = {};
   if (!secured) {
     CloseSession();
+    if (secured.error().timedOut) return std::unexpected(WaitExpired(step_));
     return std::unexpected(Error::Network("TLS handshake failed (" + secured.error().cause + ")"));
   }
   return {};
 }
 
 std::expected<void, Error> Session::Bind(std::string_view name, std::string_view password) {
+  step_ = "bind";
   int64_t id = TakeMessageId();
   request_.clear();
   AppendBindRequest(request_, id, name, password);
@@ -71,11 +111,15 @@ std::expected<void, Error> Session::Bind(std::string_view name, std::string_view
   auto result = ExtractResult(*response);
   if (!result) return std::unexpected(Error::Network("Invalid packet format"));
   if (result->code != 0) return std::unexpected(Error::Directory(result->code, std::string(result->diagnostic)));
+  step_ = "search";
   return {};
 }
 
 std::expected<void, Error> Session::Send(int64_t messageId, std::string_view message) {
   if (!closed_) DrainArrived();
+  // A server that spoke first, and not in LDAP (an SSH greeting), is named
+  // as such at the first request.
+  if (closed_ && foreign_) return std::unexpected(*closeError_);
   if (closed_) return std::unexpected(Error::Network("ldap: connection closed"));
   reporter_.BeforeBlocking();
   if (auto written = stream_->Write(message); !written) {
@@ -89,7 +133,7 @@ std::expected<ber::Element, Error> Session::Receive(int64_t messageId) {
   if (TakeKept(messageId)) return message_;
   for (;;) {
     if (closed_) {
-      if (closeError_) return std::unexpected(Error::Plain(*closeError_));
+      if (closeError_) return std::unexpected(*closeError_);
       return std::unexpected(Error::Network("ldap: response channel closed"));
     }
     if (ReadMessage(true) != Next::kMessage) continue;
@@ -125,6 +169,7 @@ std::expected<size_t, Error> Session::DecodeBuffered() {
   if (used) {
     handedOut_ = *used;
     needed_ = 0;
+    heardLdap_ = true;
   }
   return used;
 }
@@ -137,6 +182,12 @@ Session::Next Session::ReadMessage(bool wait) {
   bool tried = false;  // decoding failed on what is here: wait for more
   for (;;) {
     size_t have = end_ - start_;
+    // Every LDAP message is a SEQUENCE: a server whose first byte is
+    // anything else speaks another protocol, and is told as such.
+    if (have > 0 && !heardLdap_ && !address_.empty() && buffer_.data()[start_] != '\x30') {
+      NotLdap();
+      return Next::kFailed;
+    }
     if (have > 0 && (needed_ == 0 || have >= needed_ || (idle && !neededDeclared_))) {
       auto used = DecodeBuffered();
       if (used) return Next::kMessage;
@@ -166,7 +217,7 @@ Session::Next Session::ReadMessage(bool wait) {
     if (wait && !look) reporter_.BeforeBlocking();
     auto got = stream_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
     if (!got) {
-      ReadFailed(got.error().cause);
+      ReadFailed(got.error());
       return Next::kFailed;
     }
     if (got->endOfStream) {
@@ -217,7 +268,34 @@ void Session::ShrinkIfDrained() {
 }
 
 void Session::ReadFailed(std::string_view description) {
-  if (!closed_) closeError_ = "unable to read LDAP response packet: " + std::string(description);
+  if (!closed_) closeError_ = Error::Plain("unable to read LDAP response packet: " + std::string(description));
+  CloseSession();
+}
+
+void Session::ReadFailed(const Error& error) {
+  // A reset before the server has sent a byte is how many TLS-only ports
+  // (ldaps) take a plain LDAP request.
+  if (!error.timedOut && !heardLdap_ && !address_.empty() && !tlsFromTheStart_ && end_ == start_ &&
+      error.cause == std::strerror(ECONNRESET)) {
+    return ReadFailed(error.cause + "; if the port speaks TLS from the first byte, use ldaps://" + address_);
+  }
+  if (!error.timedOut) return ReadFailed(error.cause);
+  if (!closed_) closeError_ = WaitExpired(step_);
+  CloseSession();
+}
+
+void Session::NotLdap() {
+  // What else has arrived already belongs to the same greeting or answer.
+  if (MakeRoom()) {
+    auto got = stream_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), false);
+    if (got) end_ += got->size;
+  }
+  std::string description =
+      address_ + " does not answer as an LDAP server: " + DescribeForeignBytes(Buffered(), tlsFromTheStart_, address_);
+  if (!closed_) {
+    closeError_ = Error::Network(std::move(description));
+    foreign_ = true;
+  }
   CloseSession();
 }
 

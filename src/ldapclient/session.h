@@ -45,11 +45,16 @@ class Session {
     virtual void BeforeBlocking() = 0;
   };
 
-  // Opens the TCP connection; resolution and connection share `limit`.
-  // Every wait of the session, this one included, ticks the reporter as it
-  // asks (WaitTicker); a blocking write does not.
+  // Checks the form of `address` (ldapclient/server_address.h), then opens
+  // the TCP connection; resolution and connection share `limit`. Every wait
+  // of the session, this one included, ticks the reporter as it asks
+  // (WaitTicker); a blocking write does not. With a `waitLimit`, each later
+  // wait for the server (a response, each read of the TLS handshake) fails
+  // after that much silence, with a network error naming the address, what
+  // was waited for and the seconds.
   static std::expected<std::unique_ptr<Session>, Error> Dial(
-      std::string_view address, Reporter& reporter, std::chrono::milliseconds limit = std::chrono::seconds(60));
+      std::string_view address, Reporter& reporter, std::chrono::milliseconds limit = std::chrono::seconds(60),
+      std::chrono::seconds waitLimit = std::chrono::seconds(0));
 
   // A session over `stream` to the server named `host` (the name its
   // certificate must carry). The reporter must outlive the session.
@@ -58,6 +63,28 @@ class Session {
   // The StartTLS extended operation, then the TLS handshake verified against
   // the host part of the address.
   std::expected<void, Error> StartTls();
+
+  // What the address asks for before the bind: StartTLS, or for an ldaps
+  // address the TLS handshake at once, with the same checks.
+  std::expected<void, Error> Secure();
+
+  // Names what the waits of the caller's requests are for while it lives
+  // ("look-up"); a wait that runs out of time says so. The session's own
+  // names are "StartTLS" (or "TLS handshake" for ldaps), "bind" and, after
+  // the bind, "search".
+  class WaitsFor {
+   public:
+    WaitsFor(Session& session, std::string_view step) : session_(session), before_(session.step_) {
+      session.step_ = step;
+    }
+    ~WaitsFor() { session_.step_ = before_; }
+    WaitsFor(const WaitsFor&) = delete;
+    WaitsFor& operator=(const WaitsFor&) = delete;
+
+   private:
+    Session& session_;
+    std::string_view before_;
+  };
 
   // A simple bind with `name` and `password`, sent unchanged.
   std::expected<void, Error> Bind(std::string_view name, std::string_view password);
@@ -92,6 +119,14 @@ class Session {
   // Takes the whole message at the front of what has arrived, if it is whole.
   std::expected<size_t, Error> DecodeBuffered();
   void ReadFailed(std::string_view description);
+  // A read failed with `error`: closes the session with the error that
+  // every waiting request gets.
+  void ReadFailed(const Error& error);
+  // The first bytes of a dialled session are no LDAP message: says what
+  // they look like instead, and closes.
+  void NotLdap();
+  // The error of a wait for `step` that ran out of time.
+  Error WaitExpired(std::string_view step) const;
   // Hands the message just read to the request `waitingFor` (through
   // `*matched`), keeps it for another request in flight, or gives it to the
   // reporter; false when it closed the session.
@@ -123,7 +158,17 @@ class Session {
   std::deque<Kept> kept_;
   std::string keptOut_;
   bool closed_ = false;
-  std::optional<std::string> closeError_;
+  std::optional<Error> closeError_;
+
+  // Set by Dial: the address as messages show it ("host:port"), how it is
+  // secured, and the limit of each wait (zero: none). A session made
+  // otherwise has no address and tells nothing about the server.
+  std::string address_;
+  bool tlsFromTheStart_ = false;
+  std::chrono::seconds waitLimit_{0};
+  std::string_view step_ = "search";
+  bool heardLdap_ = false;  // a whole LDAP message has arrived
+  bool foreign_ = false;    // closed because the first bytes were no LDAP
 
   // Received bytes not yet handed out live in buffer_[start_, end_); the
   // message last handed out is the `handedOut_` bytes after start_.

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -41,10 +43,12 @@ struct Bundle {
   }
 };
 
-std::optional<std::string> ReadWholeFile(const char* path) {
+// The file's bytes, or the system's description of why it cannot be read.
+std::expected<std::string, std::string> ReadWholeFile(const char* path) {
   base::UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (!fd || fstat(fd.get(), &info) != 0) return std::nullopt;
+  if (!fd || fstat(fd.get(), &info) != 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (S_ISDIR(info.st_mode)) return std::unexpected(std::string("is a directory"));
   std::string text;
   // Read straight into the string; a file that grows meanwhile is read on.
   size_t size = 0;
@@ -53,7 +57,7 @@ std::optional<std::string> ReadWholeFile(const char* path) {
     if (size == text.size()) text.resize(text.size() * 2);
     ssize_t n = read(fd.get(), text.data() + size, text.size() - size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
+    if (n < 0) return std::unexpected(std::string(std::strerror(errno)));
     if (n == 0) break;
     size += static_cast<size_t>(n);
   }
@@ -61,13 +65,21 @@ std::optional<std::string> ReadWholeFile(const char* path) {
   return text;
 }
 
-// The bundle at `path`, empty when it cannot be read or used.
-std::unique_ptr<Bundle> LoadBundle(const char* path) {
+// The bundle at `path`, empty when it cannot be read or used; then
+// `*problem` says why.
+std::unique_ptr<Bundle> LoadBundle(const char* path, std::string* problem) {
   auto bundle = std::make_unique<Bundle>();
-  std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) return bundle;
+  auto text = ReadWholeFile(path);
+  if (!text) {
+    *problem = text.error();
+    return bundle;
+  }
   auto certificates = ReadPemCertificates(*text);
-  if (!certificates) return bundle;
+  if (!certificates) {
+    *problem = "not a file of PEM certificates";
+    return bundle;
+  }
+  if (certificates->empty()) *problem = "holds no certificate";
   bundle->certificates = std::move(*certificates);
   bundle->subjects.assign(bundle->certificates.size(), nullptr);
   bundle->inStore.assign(bundle->certificates.size(), false);
@@ -153,9 +165,30 @@ X509_LOOKUP_METHOD* BundleMethod(const OpensslLibrary& openssl) {
   return method;
 }
 
+// What is wrong with each directory that SSL_CERT_DIR lists.
+void CheckDirectories(const char* list, std::vector<std::string>& problems) {
+  std::string_view rest = list;
+  for (;;) {
+    size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    if (!dir.empty()) {
+      struct stat info {};
+      if (stat(dir.c_str(), &info) != 0) {
+        problems.push_back("SSL_CERT_DIR " + dir + ": " + std::strerror(errno));
+      } else if (!S_ISDIR(info.st_mode)) {
+        problems.push_back("SSL_CERT_DIR " + dir + ": not a directory");
+      } else if (access(dir.c_str(), R_OK | X_OK) != 0) {
+        problems.push_back("SSL_CERT_DIR " + dir + ": " + std::strerror(errno));
+      }
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
 }  // namespace
 
-std::expected<void, Error> UseDefaultTrustStore(const OpensslLibrary& openssl, SSL_CTX* ctx) {
+std::expected<std::vector<std::string>, Error> UseDefaultTrustStore(const OpensslLibrary& openssl, SSL_CTX* ctx) {
   auto failed = [] { return std::unexpected(Error::Plain("cannot set up the trust store")); };
   X509_STORE* store = openssl.SSL_CTX_get_cert_store(ctx);
   X509_LOOKUP_METHOD* method = BundleMethod(openssl);
@@ -166,9 +199,16 @@ std::expected<void, Error> UseDefaultTrustStore(const OpensslLibrary& openssl, S
   //    program running with raised privileges.
   X509_LOOKUP* bundle = openssl.X509_STORE_add_lookup(store, method);
   if (bundle == nullptr) return failed();
-  const char* path = secure_getenv(openssl.X509_get_default_cert_file_env());
-  if (path == nullptr) path = openssl.X509_get_default_cert_file();
-  std::unique_ptr<Bundle> certificates = LoadBundle(path);
+  std::vector<std::string> problems;
+  const char* fromEnvironment = secure_getenv(openssl.X509_get_default_cert_file_env());
+  const char* path = fromEnvironment != nullptr ? fromEnvironment : openssl.X509_get_default_cert_file();
+  std::string problem;
+  std::unique_ptr<Bundle> certificates = LoadBundle(path, &problem);
+  // The library's own default file may well be missing; a file the user
+  // named is worth a word.
+  if (fromEnvironment != nullptr && !problem.empty()) {
+    problems.push_back(std::string(openssl.X509_get_default_cert_file_env()) + " " + path + ": " + problem);
+  }
   if (openssl.X509_LOOKUP_set_method_data(bundle, certificates.get()) != 1) return failed();
   (void)certificates.release();  // the lookup owns it now, and frees it with FreeBundle
 
@@ -177,12 +217,15 @@ std::expected<void, Error> UseDefaultTrustStore(const OpensslLibrary& openssl, S
   X509_LOOKUP* directory = openssl.X509_STORE_add_lookup(store, openssl.X509_LOOKUP_hash_dir());
   if (directory == nullptr) return failed();
   openssl.X509_LOOKUP_ctrl(directory, X509_L_ADD_DIR, nullptr, X509_FILETYPE_DEFAULT, nullptr);
+  if (const char* dirs = secure_getenv(openssl.X509_get_default_cert_dir_env()); dirs != nullptr) {
+    CheckDirectories(dirs, problems);
+  }
 
   // 3. The default certificate store URI.
   X509_LOOKUP* uri = openssl.X509_STORE_add_lookup(store, openssl.X509_LOOKUP_store());
   if (uri == nullptr) return failed();
   openssl.X509_LOOKUP_ctrl(uri, X509_L_ADD_STORE, nullptr, 0, nullptr);
-  return {};
+  return problems;
 }
 
 }  // namespace tessarow::ldapclient

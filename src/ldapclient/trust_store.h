@@ -13,6 +13,8 @@
 #include <openssl/ssl.h>
 
 #include <expected>
+#include <string>
+#include <vector>
 
 #include "ldapclient/error.h"
 #include "ldapclient/openssl_library.h"
@@ -21,7 +23,10 @@ namespace tessarow::ldapclient {
 
 // Gives `ctx` the default trust store. A bundle or directory that is
 // missing or unusable adds nothing, as with the library's own set-up; the
-// error is for a store that cannot be set up at all.
-std::expected<void, Error> UseDefaultTrustStore(const OpensslLibrary& openssl, SSL_CTX* ctx);
+// result says what was wrong with those that SSL_CERT_FILE and SSL_CERT_DIR
+// name ("SSL_CERT_FILE /x.pem: No such file or directory"), for the error
+// of a chain that then fails to verify. The error is for a store that
+// cannot be set up at all.
+std::expected<std::vector<std::string>, Error> UseDefaultTrustStore(const OpensslLibrary& openssl, SSL_CTX* ctx);
 
 }  // namespace tessarow::ldapclient

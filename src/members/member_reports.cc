@@ -149,7 +149,7 @@ std::expected<void, DirectoryError> ReturnAllMembers(const report::Login& login,
 std::expected<void, DirectoryError> MemberRows(const report::Login& login, std::span<const std::string_view> prefixes,
                                                ldap::Notices& notices, report::Progress& progress,
                                                report::Renderer& out) {
-  auto session = ldap::Connect(login.server, login.user, login.password, notices);
+  auto session = ldap::Connect(login.server, login.user, login.password, notices, login.options);
   if (!session) return std::unexpected(std::move(session.error()));
   for (std::string_view prefix : prefixes) {
     auto listed = searchMemberRows(prefix, **session, progress, out);

@@ -15,6 +15,7 @@ struct Login {
   std::string_view server;
   std::string_view user;
   std::string_view password;
+  ldap::ConnectOptions options{};
 };
 
 // Opens the session (before any test of the inputs), writes
@@ -24,7 +25,7 @@ template <typename Worker>
 std::expected<void, ldap::DirectoryError> RunReport(const Login& login, ldap::Notices& notices, bool inputMissing,
                                                     std::string_view missingInputLine, Renderer& out,
                                                     const Worker& worker) {
-  auto session = ldap::Connect(login.server, login.user, login.password, notices);
+  auto session = ldap::Connect(login.server, login.user, login.password, notices, login.options);
   if (!session) return std::unexpected(std::move(session.error()));
   if (inputMissing) {
     out.Line(missingInputLine);

@@ -24,7 +24,7 @@ class Parser {
       SkipBlankLinesAndComments();
       if (pos_ >= in_.size()) return top;
       std::string name, value;
-      if (!Entry(name, value)) return std::unexpected(ReadError{"syntax error at byte " + std::to_string(pos_)});
+      if (!Entry(name, value)) return std::unexpected(ErrorAt(in_, pos_, "syntax error"));
       SetEntry(top, name, Value::Text(std::move(value)));
     }
   }

@@ -20,8 +20,9 @@ class Lexer {
   std::expected<std::vector<Token>, ReadError> Run() {
     while (true) {
       SkipSpaceAndComments();
-      if (!error_.empty()) return Fail();
+      if (failed_) return Fail();
       if (pos_ >= in_.size()) return std::move(tokens_);
+      const size_t start = pos_;
       char c = in_[pos_];
       bool ok;
       switch (c) {
@@ -39,13 +40,15 @@ class Lexer {
           else ok = Error("unexpected character");
       }
       if (!ok) return Fail();
+      tokens_.back().offset = start;
     }
   }
 
  private:
-  std::unexpected<ReadError> Fail() { return std::unexpected(ReadError{error_}); }
+  std::unexpected<ReadError> Fail() { return std::unexpected(error_); }
   bool Error(std::string why) {
-    error_ = why + " at byte " + std::to_string(pos_);
+    error_ = ErrorAt(in_, pos_, std::move(why));
+    failed_ = true;
     return false;
   }
   bool Peek(std::string_view text) const { return in_.substr(pos_).starts_with(text); }
@@ -238,7 +241,8 @@ class Lexer {
   std::string_view in_;
   size_t pos_ = 0;
   std::vector<Token> tokens_;
-  std::string error_;
+  bool failed_ = false;
+  ReadError error_;
 };
 
 }  // namespace

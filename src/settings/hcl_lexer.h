@@ -14,11 +14,12 @@ namespace tessarow::settings::hcl {
 // Kinds of token.
 enum class TokenType { kIdent, kString, kHeredoc, kNumber, kAssign, kComma, kLBrace, kRBrace, kLBracket, kRBracket };
 
-// One token: its kind and its text (a string's resolved text, a number's or
-// identifier's spelling).
+// One token: its kind, its text (a string's resolved text, a number's or
+// identifier's spelling) and the byte where it starts, for error places.
 struct Token {
   TokenType type;
   std::string text;
+  size_t offset = 0;
 };
 
 std::expected<std::vector<Token>, ReadError> Tokenize(std::string_view input);

@@ -30,11 +30,15 @@ void Store(Mapping& into, const std::string& key, Value value) {
 // Recursive descent over the tokens; `depth_` bounds the nesting.
 class Parser {
  public:
-  explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+  Parser(std::string_view bytes, std::vector<Token> tokens) : bytes_(bytes), tokens_(std::move(tokens)) {}
 
+  // A refusal points at the token where the parse stopped, or at the end.
   ReadResult Run() {
     Mapping top;
-    if (!ObjectBody(top, /*closed=*/false)) return std::unexpected(ReadError{"syntax error near token " + std::to_string(pos_)});
+    if (!ObjectBody(top, /*closed=*/false)) {
+      size_t offset = pos_ < tokens_.size() ? tokens_[pos_].offset : bytes_.size();
+      return std::unexpected(ErrorAt(bytes_, offset, "syntax error"));
+    }
     return top;
   }
 
@@ -163,6 +167,7 @@ class Parser {
     return true;
   }
 
+  std::string_view bytes_;
   std::vector<Token> tokens_;
   size_t pos_ = 0;
   int depth_ = 0;
@@ -173,7 +178,7 @@ class Parser {
 ReadResult ReadHcl(std::string_view bytes) {
   auto tokens = hcl::Tokenize(bytes);
   if (!tokens) return std::unexpected(tokens.error());
-  return Parser(std::move(*tokens)).Run();
+  return Parser(bytes, std::move(*tokens)).Run();
 }
 
 }  // namespace tessarow::settings

@@ -41,7 +41,8 @@ HomeLookup CurrentHomeLookup() {
   return lookup;
 }
 
-std::expected<std::string, ReadError> CaptureOutput(const std::vector<std::string>& argv) {
+std::expected<std::string, ReadError> CaptureOutput(const std::vector<std::string>& argv,
+                                                    ChildStandardError standardError) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(ReadError{std::string("pipe: ") + std::strerror(errno)});
   base::UniqueFd reading(fds[0]);
@@ -49,7 +50,8 @@ std::expected<std::string, ReadError> CaptureOutput(const std::vector<std::strin
   SpawnActions spawn;
   posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&spawn.actions, writing.get(), 1);
-  posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0);
+  if (standardError == ChildStandardError::kNullDevice)
+    posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0);
 
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));

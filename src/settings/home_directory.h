@@ -27,10 +27,15 @@ HomeLookup CurrentHomeLookup();
 // directory", "exit status 2", "blank output when reading home directory").
 std::expected<std::string, ReadError> FindHomeDirectory(const HomeLookup& lookup);
 
+// Where the standard error of a program run by CaptureOutput goes.
+enum class ChildStandardError { kNullDevice, kOurs };
+
 // Runs `argv` (found through PATH, never through a shell) with standard input
-// and error on the null device and returns its standard output; the failure
-// text when it cannot be started or does not exit with status 0.
-std::expected<std::string, ReadError> CaptureOutput(const std::vector<std::string>& argv);
+// on the null device and returns its standard output; the failure text
+// ("exit status 3", "signal: killed", "NAME: <reason>") when it cannot be
+// started or does not exit with status 0.
+std::expected<std::string, ReadError> CaptureOutput(const std::vector<std::string>& argv,
+                                                    ChildStandardError standardError = ChildStandardError::kNullDevice);
 
 // `path` made absolute against the working directory and lexically cleaned:
 // no "." or ".." elements, no repeated or trailing slash.

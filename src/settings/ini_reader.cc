@@ -24,11 +24,15 @@ int OnEntry(void* user, const char* section, const char* name, const char* value
 
 ReadResult ReadIni(std::string_view bytes) {
   // inih reads a C string: a NUL byte inside would silently end the file.
-  if (bytes.find('\0') != std::string_view::npos) return std::unexpected(ReadError{"NUL byte"});
+  if (size_t nul = bytes.find('\0'); nul != std::string_view::npos)
+    return std::unexpected(ErrorAt(bytes, nul, "NUL byte"));
   std::string text(bytes);
   Mapping top;
   int line = ini_parse_string(text.c_str(), OnEntry, &top);
-  if (line != 0) return std::unexpected(ReadError{"syntax error on line " + std::to_string(line)});
+  // The parser names the first bad line, not the place in it; a negative
+  // answer is its own failure (memory), not a line.
+  if (line < 0) return std::unexpected(ReadError{"cannot parse"});
+  if (line > 0) return std::unexpected(ReadError{"neither a section header nor a key and value", line});
   return top;
 }
 

@@ -11,11 +11,23 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The parser's own description of a syntax error, without the prefix that
+// names the exception and repeats the place ("[...] parse error at line 1,
+// column 9: syntax error while parsing ..."): the place travels as numbers.
+std::string Description(const nlohmann::detail::exception& e) {
+  std::string_view what = e.what();
+  size_t at = what.find("parse error");
+  size_t colon = at == std::string_view::npos ? at : what.find(": ", at);
+  return std::string(colon == std::string_view::npos ? what : what.substr(colon + 2));
+}
+
 // Receives the parser's events; returning false stops the parse.
 class Handler : public nlohmann::json_sax<Json> {
  public:
+  explicit Handler(std::string_view bytes) : bytes_(bytes) {}
+
   ValueBuilder& builder() { return builder_; }
-  const std::string& error() const { return error_; }
+  const ReadError& error() const { return error_; }
 
   bool null() override { return Put(Value::Null()); }
   bool boolean(bool value) override { return Put(Value::Bool(value)); }
@@ -36,8 +48,10 @@ class Handler : public nlohmann::json_sax<Json> {
   bool end_object() override { return Put(builder_.Close()); }
   bool start_array(std::size_t) override { return builder_.OpenList() || Fail("nested too deeply"); }
   bool end_array() override { return Put(builder_.Close()); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    return Fail(e.what());
+  // `position` counts the bytes read, the offending one included.
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+    error_ = ErrorAt(bytes_, position == 0 ? 0 : position - 1, Description(e));
+    return false;
   }
 
  private:
@@ -46,25 +60,26 @@ class Handler : public nlohmann::json_sax<Json> {
     return true;
   }
   bool Fail(std::string why) {
-    error_ = std::move(why);
+    error_ = ReadError{std::move(why)};
     return false;
   }
 
+  std::string_view bytes_;
   ValueBuilder builder_;
-  std::string error_;
+  ReadError error_;
 };
 
 }  // namespace
 
 ReadResult ReadJson(std::string_view bytes) {
-  Handler handler;
+  Handler handler(bytes);
   bool parsed = false;
   try {
     parsed = Json::sax_parse(bytes.begin(), bytes.end(), &handler);
   } catch (const std::exception& e) {
     return std::unexpected(ReadError{e.what()});
   }
-  if (!parsed) return std::unexpected(ReadError{handler.error()});
+  if (!parsed) return std::unexpected(handler.error());
   std::optional<Value>& root = handler.builder().result();
   if (!root || root->kind != Kind::kMapping) return std::unexpected(ReadError{"top level is not an object"});
   return std::move(*root->mapping);

@@ -84,6 +84,8 @@ ReadResult ReadProperties(std::string_view bytes) {
   std::string logical;
   bool continuing = false;
   size_t pos = 0;
+  int lineNumber = 0;    // of the natural line just read
+  int logicalStart = 0;  // the natural line where the logical line began
   while (pos < bytes.size() || continuing) {
     // The next natural line, ended by \n, \r or \r\n.
     size_t end = bytes.find_first_of("\r\n", pos);
@@ -91,6 +93,8 @@ ReadResult ReadProperties(std::string_view bytes) {
     std::string_view natural = bytes.substr(pos, end - pos);
     pos = end;
     if (pos < bytes.size()) pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
+    ++lineNumber;
+    if (!continuing) logicalStart = lineNumber;
 
     size_t start = 0;
     while (start < natural.size() && IsBlank(natural[start])) ++start;
@@ -104,7 +108,10 @@ ReadResult ReadProperties(std::string_view bytes) {
     logical.append(natural);
     continuing = continues;
     if (continuing) continue;
-    if (!StoreLine(top, logical)) return std::unexpected(ReadError{"malformed line"});
+    // Escapes are resolved over the whole logical line, so its first line is
+    // the place given.
+    if (!StoreLine(top, logical))
+      return std::unexpected(ReadError{"a malformed \\u escape, or a key nested too deeply", logicalStart});
     logical.clear();
   }
   return top;

@@ -15,6 +15,8 @@ Settings& TheSettings() {
 std::expected<std::optional<std::string>, ReadError> LoadSettings(Settings& store, std::string_view configFlagValue,
                                                                   const HomeLookup& lookup) {
   store.fileValues = {};
+  store.fileError = {};
+  store.fileOutcome = FileOutcome::kNotLoaded;
   if (!configFlagValue.empty()) {
     store.filePath = configFlagValue;
   } else {
@@ -29,12 +31,20 @@ std::expected<std::optional<std::string>, ReadError> LoadSettings(Settings& stor
   std::string path = store.filePath;
   if (path.empty()) {
     std::optional<std::string> found = FindSettingsFile(store.searchDirectory, store.searchName);
-    if (!found) return std::nullopt;
+    if (!found) {
+      store.fileOutcome = FileOutcome::kNotFound;
+      return std::nullopt;
+    }
     path = std::move(*found);
   }
-  ReadResult values = ReadSettingsFile(path);
-  if (!values) return std::nullopt;
   store.filePath = path;
+  auto values = ReadSettingsFile(path);
+  if (!values) {
+    store.fileOutcome = values.error().outcome;
+    store.fileError = std::move(values.error().error);
+    return std::nullopt;
+  }
+  store.fileOutcome = FileOutcome::kRead;
   store.fileValues = std::move(*values);
   return path;
 }
@@ -50,12 +60,6 @@ std::string LookupSetting(const Settings& store, std::string_view key) {
 }
 
 std::string GetSetting(std::string_view key) { return LookupSetting(TheSettings(), key); }
-
-std::optional<Credentials> ReadCredentials() {
-  Credentials credentials{GetSetting("ldapuser"), GetSetting("ldappass"), GetSetting("ldapserv")};
-  if (credentials.user.empty() || credentials.password.empty() || credentials.server.empty()) return std::nullopt;
-  return credentials;
-}
 
 std::optional<int> ParseLookupWindow(std::string_view text) {
   if (text.empty()) return 1;

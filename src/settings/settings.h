@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "settings/home_directory.h"
+#include "settings/settings_file.h"
 #include "settings/value.h"
 
 namespace tessarow::settings {
@@ -24,8 +25,12 @@ struct Credentials {
   std::string server;    // ldapserv
 };
 
-// The three settings, or nullopt when any of them is empty.
-std::optional<Credentials> ReadCredentials();
+// The three keys of the credentials, in the order they are read.
+inline constexpr std::string_view kCredentialKeys[] = {"ldapuser", "ldappass", "ldapserv"};
+
+// `ldappasscmd`: a shell command that prints the password, run when
+// `ldappass` is empty (settings/password_command.h).
+inline constexpr std::string_view kPasswordCommandKey = "ldappasscmd";
 
 // `ldapwindow`: how many member look-ups a membership report may have in
 // flight at once, for slow links. Unset (empty text) is 1, one at a time.
@@ -45,6 +50,8 @@ struct Settings {
   std::string searchName;       // file name without extension for the search
   bool environmentOverrides = false;
   Mapping fileValues;           // lower-case keys; empty unless a file was read whole
+  FileOutcome fileOutcome = FileOutcome::kNotLoaded;
+  ReadError fileError;  // why, for kUnreadable and kNotParsed
 };
 
 // The one store of the process (created empty on first use).
@@ -54,6 +61,8 @@ Settings& TheSettings();
 // value (an empty value searches the home directory for ".tessarow.<ext>")
 // and switches the environment overrides on: the path of the file that was
 // read, nullopt when none was, or the text of the home-directory failure.
+// What became of the file is kept in the store (fileOutcome, fileError, and
+// filePath, also for a file that was found but not read).
 std::expected<std::optional<std::string>, ReadError> LoadSettings(Settings& store, std::string_view configFlagValue,
                                                                   const HomeLookup& lookup);
 

@@ -39,18 +39,22 @@ constexpr std::array<std::string_view, kFormats.size()> kExtensions = [] {
   return out;
 }();
 
-ReadError SystemError(std::string_view what) {
-  return ReadError{std::string(what) + ": " + std::strerror(errno)};
-}
+FileFailure Unreadable(std::string message) { return FileFailure{FileOutcome::kUnreadable, {std::move(message)}}; }
 
-std::expected<std::string, ReadError> ReadWhole(const std::string& path) {
+FileFailure SystemError(std::string_view what) { return Unreadable(std::string(what) + ": " + std::strerror(errno)); }
+
+std::expected<std::string, FileFailure> ReadWhole(const std::string& path) {
   base::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return std::unexpected(SystemError("open"));
+  if (!file) {
+    FileFailure failure = SystemError("open");
+    if (errno == ENOENT) failure.outcome = FileOutcome::kNotFound;
+    return std::unexpected(failure);
+  }
   struct stat info{};
   if (fstat(file.get(), &info) != 0) return std::unexpected(SystemError("stat"));
-  if (S_ISDIR(info.st_mode)) return std::unexpected(ReadError{"is a directory"});
+  if (S_ISDIR(info.st_mode)) return std::unexpected(Unreadable("is a directory"));
   if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > kMaxFileBytes)
-    return std::unexpected(ReadError{"file too large"});
+    return std::unexpected(Unreadable("file too large"));
   std::string bytes;
   char buffer[65536];
   while (true) {
@@ -59,7 +63,7 @@ std::expected<std::string, ReadError> ReadWhole(const std::string& path) {
     if (got < 0) return std::unexpected(SystemError("read"));
     if (got == 0) return bytes;
     bytes.append(buffer, static_cast<size_t>(got));
-    if (bytes.size() > kMaxFileBytes) return std::unexpected(ReadError{"file too large"});
+    if (bytes.size() > kMaxFileBytes) return std::unexpected(Unreadable("file too large"));
   }
 }
 
@@ -94,12 +98,14 @@ std::optional<std::string> FindSettingsFile(std::string_view directory, std::str
   return std::nullopt;
 }
 
-ReadResult ReadSettingsFile(const std::string& path) {
+std::expected<Mapping, FileFailure> ReadSettingsFile(const std::string& path) {
   Reader reader = ReaderFor(ExtensionOf(path));
-  if (!reader) return std::unexpected(ReadError{"unsupported extension"});
+  if (!reader) return std::unexpected(FileFailure{FileOutcome::kUnsupportedExtension, {"unsupported extension"}});
   auto bytes = ReadWhole(path);
   if (!bytes) return std::unexpected(bytes.error());
-  return reader(*bytes);
+  ReadResult values = reader(*bytes);
+  if (!values) return std::unexpected(FileFailure{FileOutcome::kNotParsed, values.error()});
+  return std::move(*values);
 }
 
 }  // namespace tessarow::settings

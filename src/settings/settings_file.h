@@ -29,8 +29,26 @@ Reader ReaderFor(std::string_view extension);
 // trying the extensions in order.
 std::optional<std::string> FindSettingsFile(std::string_view directory, std::string_view name);
 
+// What became of the settings file. Reading goes on without a file in every
+// case but kRead; the credential gate says which case it was when a report
+// cannot go on.
+enum class FileOutcome {
+  kNotLoaded,             // the loader has not run
+  kRead,                  // read whole; its values are in fileValues
+  kNotFound,              // no such file, or the search found no candidate
+  kUnsupportedExtension,  // not opened: its extension is not a supported one
+  kUnreadable,            // cannot be opened or read, or is a directory
+  kNotParsed,             // read, but its content is refused by its reader
+};
+
+// Why a settings file gave no values.
+struct FileFailure {
+  FileOutcome outcome;
+  ReadError error;  // the system's or the reader's description, with its place
+};
+
 // Reads and parses a whole settings file. The extension is checked before
 // the file is opened.
-ReadResult ReadSettingsFile(const std::string& path);
+std::expected<Mapping, FileFailure> ReadSettingsFile(const std::string& path);
 
 }  // namespace tessarow::settings

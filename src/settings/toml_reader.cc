@@ -66,6 +66,11 @@ ReadResult ReadToml(std::string_view bytes) {
   try {
     toml::table table = toml::parse(*text);
     return ConvertTable(table);
+  } catch (const toml::parse_error& e) {
+    // The parser counts columns in characters, as an editor shows them.
+    const toml::source_position& at = e.source().begin;
+    return std::unexpected(
+        ReadError{std::string(e.description()), static_cast<int>(at.line), static_cast<int>(at.column)});
   } catch (const std::exception& e) {
     return std::unexpected(ReadError{e.what()});
   }

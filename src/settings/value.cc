@@ -1,5 +1,6 @@
 #include "settings/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +200,15 @@ std::string UpperAscii(std::string_view text) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
+}
+
+ReadError ErrorAt(std::string_view bytes, size_t offset, std::string message) {
+  offset = std::min(offset, bytes.size());
+  std::string_view before = bytes.substr(0, offset);
+  size_t lineStart = before.rfind('\n');
+  lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+  return ReadError{std::move(message), line, static_cast<int>(offset - lineStart) + 1};
 }
 
 }  // namespace tessarow::settings

@@ -48,12 +48,20 @@ struct Mapping {
 };
 
 // The settings layer's one error: why a settings file, or the home directory
-// to look for one in, could not be used. A file's is never shown to the user
-// (a file that cannot be read simply supplies no values); the home
-// directory's ends the process with the "Error:" report.
+// to look for one in, could not be used. A file's is shown by the credential
+// gate when a report cannot go on without it; the home directory's ends the
+// process with the "Error:" report. A syntax error carries its place in the
+// file as far as the reader knows it: the INI and properties readers give the
+// line alone, the others the line and the column.
 struct ReadError {
   std::string message;
+  int line = 0;    // from 1; 0 when the failure has no place in the file
+  int column = 0;  // from 1; 0 when only the line is known
 };
+
+// `message` at byte `offset` of `bytes`: the line counted by line feeds, the
+// column in bytes from the start of that line.
+ReadError ErrorAt(std::string_view bytes, size_t offset, std::string message);
 
 // How deep lists and mappings may nest in any format; deeper input is refused
 // so that no reader (or destructor) recurses without bound.

@@ -189,13 +189,28 @@ class Parser {
     return event_;
   }
 
+  // `message` placed where the parser stopped: at its problem, or at the
+  // start of the event a refusal of ours was about.
+  ReadError Placed(std::string message) const {
+    const yaml_mark_t& mark = !haveEvent_ ? ProblemMark() : event_.start_mark;
+    return ReadError{std::move(message), static_cast<int>(mark.line) + 1, static_cast<int>(mark.column) + 1};
+  }
+
  private:
+  bool Unterminated() const {
+    std::string_view problem = parser_.problem != nullptr ? parser_.problem : "";
+    std::string_view context = parser_.context != nullptr ? parser_.context : "";
+    return problem == "found unexpected end of stream" && context == "while scanning a quoted scalar";
+  }
+
+  // An unterminated quote is found at the end of the file; where it opened
+  // is the place worth showing.
+  const yaml_mark_t& ProblemMark() const { return Unterminated() ? parser_.context_mark : parser_.problem_mark; }
+
   std::string Problem() const {
+    if (Unterminated()) return "unterminated quoted scalar";
     std::string_view problem = parser_.problem != nullptr ? parser_.problem : "syntax error";
     std::string_view context = parser_.context != nullptr ? parser_.context : "";
-    if (problem == "found unexpected end of stream" && context == "while scanning a quoted scalar") {
-      return "unterminated quoted scalar";
-    }
     return context.empty() ? std::string(problem) : std::string(context) + ": " + std::string(problem);
   }
 
@@ -207,6 +222,7 @@ class Parser {
 }  // namespace
 
 ReadResult ReadYaml(std::string_view bytes) {
+  std::optional<Parser> parser;
   try {
     // A last line without a line end is read as if it had one, as it always
     // has been here: a block scalar on it ends in a line end either way.
@@ -221,14 +237,14 @@ ReadResult ReadYaml(std::string_view bytes) {
       text.append(bytes).push_back('\n');
       bytes = text;
     }
-    Parser parser(bytes);
+    parser.emplace(bytes);
     // Without aliases a document holds fewer values than bytes; the slack
     // allows modest alias use while refusing exponential expansion.
     Handler handler(size + 4096);
     // Only the first document is read, and only up to the end of its top
     // node: what follows that node is not looked at.
     while (!handler.builder().done()) {
-      const yaml_event_t& event = parser.Next();
+      const yaml_event_t& event = parser->Next();
       switch (event.type) {
         case YAML_STREAM_END_EVENT: return Mapping{};  // no document at all
         case YAML_SCALAR_EVENT: {
@@ -250,6 +266,8 @@ ReadResult ReadYaml(std::string_view bytes) {
     if (!root || root->kind == Kind::kNull) return Mapping{};
     if (root->kind != Kind::kMapping) return std::unexpected(ReadError{"top level is not a mapping"});
     return std::move(*root->mapping);
+  } catch (const Refused& e) {
+    return std::unexpected(parser ? parser->Placed(e.what()) : ReadError{e.what()});
   } catch (const std::exception& e) {
     return std::unexpected(ReadError{e.what()});
   }

@@ -130,8 +130,8 @@ TEST(AccountsReport, MissingCredentialsStopBeforeAnything) {
   for (const char* missing : {"LDAPUSER", "LDAPPASS", "LDAPSERV"}) {
     ProcessResult result = SampleDirectory().Run({"accounts", "-a"}, {{missing, std::nullopt}});
     EXPECT_EQ(result.out, "Please configure your credentials with the configure command\n") << missing;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.err.starts_with("Error: no settings file at ")) << result.err;
+    EXPECT_EQ(result.status, 1);
   }
 }
 

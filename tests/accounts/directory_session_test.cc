@@ -50,6 +50,66 @@ TEST(SlapdSession, ConnectsByNameAndByAddressLiteral) {
   }
 }
 
+// Every form of ldapserv reaches the same directory: StartTLS on the plain
+// port, and on the ldaps port TLS from the first byte, where the bind is the
+// server's first operation. No form binds before verified TLS.
+TEST(SlapdSession, EveryServerFormReachesTheDirectory) {
+  const auto& directory = SampleDirectory();
+  const std::string port = directory.Get("SLAPD_PORT");
+  const std::string tlsPort = directory.Get("SLAPD_LDAPS_PORT");
+  std::vector<std::string> servers = {"ldap://localhost:" + port, "LDAP://127.0.0.1:" + port + "/",
+                                      "ldaps://localhost:" + tlsPort, "ldaps://127.0.0.1:" + tlsPort + "/"};
+  // The fixture listens on ::1 too when the machine has it (as `start` tells).
+  std::ifstream interfaces("/proc/net/if_inet6");
+  std::string interfacesText((std::istreambuf_iterator<char>(interfaces)), std::istreambuf_iterator<char>());
+  if (("\n" + interfacesText).find("\n00000000000000000000000000000001 ") != std::string::npos) {
+    servers.insert(servers.end(), {"[::1]:" + port, "ldap://[::1]:" + port, "ldaps://[::1]:" + tlsPort});
+  }
+  const std::string watched = testing_support::WatchedDn(5);
+  for (const std::string& server : servers) {
+    size_t from = testing_support::LogSize(directory);
+    ProcessResult result = directory.Run({"accounts", "-e", "jane.doe@keldor.example", "-a"},
+                                         {{"LDAPSERV", server}, {"LDAPUSER", watched}});
+    EXPECT_EQ(result.out, "\nAWS SSO accounts under this user: \nAccount, Role: 123456789012 Admin\n\n") << server;
+    EXPECT_EQ(result.err, "") << server;
+    auto connections = testing_support::ConnectionsBoundAs(directory, from, testing_support::WatchedRdn(5));
+    ASSERT_EQ(connections.size(), 1u) << server;
+    std::vector<std::string> operations = {"op=0 STARTTLS", "op=1 BIND", "op=2 SRCH", "op=3 SRCH"};
+    if (server.starts_with("ldaps")) operations = {"op=0 BIND", "op=1 SRCH", "op=2 SRCH"};
+    EXPECT_EQ(connections[0].operations, operations) << server;
+  }
+
+  // Each port asked for in the other's way, and an untrusted CA over ldaps.
+  struct Refusal {
+    std::string server;
+    std::map<std::string, std::optional<std::string>> overrides;
+    std::string text;
+  };
+  const Refusal refusals[] = {
+      {"ldaps://localhost:" + port, {},
+       "LDAP Result Code 200 \"Network Error\": TLS handshake failed (the server closed the connection); if the port "
+       "takes StartTLS, use ldap://localhost:" + port + "\n"},
+      {"localhost:" + tlsPort, {}, "unable to read LDAP response packet: unexpected EOF\n"},
+      {"ldaps://localhost:" + tlsPort, {{"SSL_CERT_FILE", directory.dir + "/tls/other-ca.pem"}},
+       "LDAP Result Code 200 \"Network Error\": TLS handshake failed (certificate verify failed: self-signed "
+       "certificate in certificate chain)\n"},
+  };
+  for (const Refusal& refusal : refusals) {
+    size_t from = testing_support::LogSize(directory);
+    auto overrides = refusal.overrides;
+    overrides["LDAPSERV"] = refusal.server;
+    overrides["LDAPUSER"] = watched;
+    ProcessResult result = directory.Run({"accounts", "-a"}, overrides);
+    EXPECT_EQ(result.out, "\n") << refusal.server;
+    EXPECT_EQ(result.status, 1) << refusal.server;
+    EXPECT_EQ(testing_support::WithoutTimeStamp(result.err), refusal.text) << refusal.server;
+    std::ifstream log(directory.Get("SLAPD_LOG"));
+    log.seekg(static_cast<std::streamoff>(from));
+    std::string after((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after.find(testing_support::WatchedRdn(5)), std::string::npos) << refusal.server << ": a bind was made";
+  }
+}
+
 // More groups than three pages hold: every one printed once, in name order,
 // and the server saw one search request per page.
 TEST(SlapdSession, LargeSearchPagesThroughEveryGroup) {

@@ -40,20 +40,22 @@ TEST_F(CliInitConfig, DoesNotRunForHelpOrFailedCommandLines) {
   }
 }
 
+// The report commands then stop at the credential gate (the file lacks two
+// settings), with exit status 1.
 TEST_F(CliInitConfig, RunsBeforeEveryBody) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"accounts"},
-           {"accounts", "-a", "extra", "words"},
-           {"members", "-d"},
-           {"help"},
-           {"help", "accounts"},
-           {"completion", "fish"},
-           {"__complete", ""},
+  for (const auto& [args, status] : std::vector<std::pair<std::vector<std::string>, int>>{
+           {{"accounts"}, 1},
+           {{"accounts", "-a", "extra", "words"}, 1},
+           {{"members", "-d"}, 1},
+           {{"help"}, 0},
+           {{"help", "accounts"}, 0},
+           {{"completion", "fish"}, 0},
+           {{"__complete", ""}, 0},
        }) {
     SCOPED_TRACE(Label(args));
     const auto result = Tessarow(dir, args);
     EXPECT_TRUE(result.err.starts_with(golden::kUsingConfigYaml)) << result.err;
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, status);
   }
 }
 

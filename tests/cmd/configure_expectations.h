@@ -28,6 +28,12 @@ inline const std::string kDefaultServer = "gc.keldor.example:3268";
 inline const std::string kOldFile =
     "ldapuser: \"old@keldor.example\"\nldappass: \"old secret\"\nldapserv: \"old.example:3268\"\n";
 
+// The fatal texts of a question that standard input ended before.
+inline const std::string kNoUserAnswer =
+    "no answer to the username question (standard input ended): config.yaml is unchanged";
+inline const std::string kNoServerAnswer =
+    "no answer to the server question (standard input ended): config.yaml is unchanged";
+
 // The three lines with values already in their escaped form.
 inline std::string File(const std::string& user, const std::string& password, const std::string& server) {
   return "ldapuser: \"" + user + "\"\nldappass: \"" + password + "\"\nldapserv: \"" + server + "\"\n";

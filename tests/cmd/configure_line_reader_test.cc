@@ -42,9 +42,11 @@ TEST(ConfigureLineReader, LinesShareOneBufferAndKeepEverythingButTheLineFeed) {
   EXPECT_EQ(reader.ReadLine(), "alice\r");
   EXPECT_EQ(reader.ReadLine(), "");
   EXPECT_EQ(reader.ReadLine(), "  spaced  ");
+  // Cut by the end after some bytes: still an answer. At the end with
+  // nothing read: no answer, however often asked.
   EXPECT_EQ(reader.ReadLine(), "tail without end");
-  EXPECT_EQ(reader.ReadLine(), "");
-  EXPECT_EQ(reader.ReadLine(), "");
+  EXPECT_EQ(reader.ReadLine(), std::nullopt);
+  EXPECT_EQ(reader.ReadLine(), std::nullopt);
 }
 
 TEST(ConfigureLineReader, LinesLongerThanTheBufferComeWhole) {
@@ -58,13 +60,13 @@ TEST(ConfigureLineReader, LinesLongerThanTheBufferComeWhole) {
   cmd::LineReader reader(input.read);
   EXPECT_EQ(reader.ReadLine(), first);
   EXPECT_EQ(reader.ReadLine(), second);
-  EXPECT_EQ(reader.ReadLine(), "");
+  EXPECT_EQ(reader.ReadLine(), std::nullopt);
   writer.join();
 }
 
-TEST(ConfigureLineReader, ReadFailureEndsTheAnswerQuietly) {
+TEST(ConfigureLineReader, ReadFailureIsNoAnswer) {
   cmd::LineReader reader(-1);
-  EXPECT_EQ(reader.ReadLine(), "");
+  EXPECT_EQ(reader.ReadLine(), std::nullopt);
 }
 
 }  // namespace

@@ -37,13 +37,11 @@ TEST(ConfigurePipe, AnswersBecomeTheThreeLines) {
   const std::string longName(5000, 'n');
   const std::vector<AnswerCase> cases = {
       {"the next line answers the server", "bob\nsrv.example:636\n", File("bob" + kSuffix, "", "srv.example:636")},
-      {"input that ends at once", "", File(kSuffix, "", kDefaultServer)},
       {"two empty answers", "\n\n", File(kSuffix, "", kDefaultServer)},
-      {"no server line", "jane", File("jane" + kSuffix, "", kDefaultServer)},
-      {"carriage return and spaces stay", "alice\r\n srv:1 \r\n",
-       File("alice\\u000D" + kSuffix, "", " srv:1 \\u000D")},
+      {"a server answer cut by the end", "jane\nsrv:1", File("jane" + kSuffix, "", "srv:1")},
+      {"carriage return and spaces stay", "alice\r\n srv:1 \r\n", File("alice\\u000D" + kSuffix, "", " srv:1 \\u000D")},
       {"quotes and backslashes", "a\"b\\c\n\"q\"\n", File("a\\\"b\\\\c" + kSuffix, "", "\\\"q\\\"")},
-      {"an answer beyond the read buffer", longName + "\n", File(longName + kSuffix, "", kDefaultServer)},
+      {"an answer beyond the read buffer", longName + "\n\n", File(longName + kSuffix, "", kDefaultServer)},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -110,12 +108,17 @@ struct RefusalCase {
   std::string fatal;  // the text of the fatal line
 };
 
-// An answer that is not UTF-8, or a file that cannot be written to the end,
-// stops the set-up and leaves the old file exactly as it was.
+// An answer that is not UTF-8, an input that ends before an answer, or a
+// file that cannot be written to the end, stops the set-up and leaves the old
+// file exactly as it was.
 TEST(ConfigurePipe, RefusedSetUpLeavesTheOldFileAndNoTemporary) {
   const std::vector<RefusalCase> cases = {
-      {"user name not UTF-8", "caf\xe9\nhost:1\n", kUserPrompt,
-       "write config.yaml: the user name is not valid UTF-8"},
+      {"input that ends at once", "", kUserPrompt + "\n", kNoUserAnswer},
+      // Cut by the end after some bytes, the user name is still an answer;
+      // the server question then finds the input at its end.
+      {"no server line", "jane", kAllPrompts + "\n", kNoServerAnswer},
+      {"no line after the user name", "jane\n", kAllPrompts + "\n", kNoServerAnswer},
+      {"user name not UTF-8", "caf\xe9\nhost:1\n", kUserPrompt, "write config.yaml: the user name is not valid UTF-8"},
       {"server not UTF-8", "me\n\xc0\xaf\n", kAllPrompts, "write config.yaml: the server address is not valid UTF-8"},
   };
   for (const auto& c : cases) {
@@ -132,6 +135,28 @@ TEST(ConfigurePipe, RefusedSetUpLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(ModeOf(path), 0644u) << c.name;
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"config.yaml"}) << c.name;
   }
+}
+
+// Standard input on the null device, as a script or a cron job may leave it:
+// the first question gets no answer, and a working file is kept.
+TEST(ConfigurePipe, NullDeviceAsInputKeepsTheOldFile) {
+  TempDir dir;
+  std::string path = dir.WriteFile("config.yaml", kOldFile);
+  auto result = RunProcess({"bash", "-c", "exec \"$0\" configure < /dev/null", TESSAROW_BINARY}, In(dir, ""));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kUserPrompt + "\n");
+  const std::string using_ = "Using config file: config.yaml\n";
+  ASSERT_TRUE(result.err.starts_with(using_)) << result.err;
+  EXPECT_TRUE(IsFatalLine(result.err.substr(using_.size()), kNoUserAnswer));
+  EXPECT_EQ(ReadFile(path), kOldFile);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"config.yaml"});
+
+  // Without an old file, none is left behind.
+  TempDir empty;
+  result = RunProcess({"bash", "-c", "exec \"$0\" configure < /dev/null", TESSAROW_BINARY}, In(empty, ""));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(IsFatalLine(result.err, kNoUserAnswer));
+  EXPECT_EQ(Names(empty.path()), std::vector<std::string>{});
 }
 
 // A file size limit fails the writes as a full disk would: every question is

@@ -84,8 +84,9 @@ TEST(ConfigureTerminal, TypedAnswersReadBackExactly) {
       // ^V lets a carriage return through the terminal: the user name keeps
       // it, the password reading drops it.
       {"al\x16\rice\n", "c\x16\rr\n", R"(al\u000Dice@keldor.example)", "cr", "al\rice@keldor.example", "cr"},
-      // An end of file typed at once: an empty user name, then on.
-      {"\x04", "\x04pw\n", "@keldor.example", "pw", "@keldor.example", "pw"},
+      // An end of file typed after some bytes ends the user name there; one
+      // typed at the password is no end.
+      {"ja\x04\x04", "\x04pw\n", "ja@keldor.example", "pw", "ja@keldor.example", "pw"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -179,6 +180,46 @@ TEST(ConfigureTerminal, InterruptAtTheUserNameLeavesOldFileAndNoTemporary) {
   EXPECT_EQ(ReadFile(path), kOldFile);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"config.yaml"});
   ExpectTerminalRestored(result, session.before(), "user name");
+}
+
+struct EndOfFileCase {
+  std::string name;
+  std::string user;  // typed at the user-name question; empty: Ctrl-D there
+  std::string fatal;
+};
+
+// Ctrl-D on an empty line at the user-name or the server question is no
+// answer: the set-up ends, the old file stays byte for byte.
+TEST(ConfigureTerminal, EndOfFileBeforeAnAnswerKeepsTheOldFile) {
+  const std::vector<EndOfFileCase> cases = {
+      {"at the user name", "", kNoUserAnswer},
+      {"at the server", "jane\n", kNoServerAnswer},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string path = dir.WriteFile("config.yaml", kOldFile);
+    chmod(path.c_str(), 0644);
+    TerminalSession session({TESSAROW_BINARY, "configure"}, dir.path(), /*stdoutOnTerminal=*/false);
+    ASSERT_TRUE(session.WaitForOutput(kUserPrompt)) << c.name;
+    if (!c.user.empty()) {
+      session.Type(c.user);
+      ASSERT_TRUE(session.WaitForOutput(kPasswordPrompt)) << c.name;
+      ASSERT_TRUE(session.WaitForEchoOff()) << c.name;
+      session.Type("pw\n");
+      ASSERT_TRUE(session.WaitForOutput(kServerPrompt)) << c.name;
+    }
+    session.Type("\x04");
+    SessionResult result = session.Finish();
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(result.out, (c.user.empty() ? kUserPrompt : kAllPrompts) + "\n") << c.name;
+    const std::string using_ = "Using config file: config.yaml\n";
+    ASSERT_TRUE(result.err.starts_with(using_)) << c.name << ": " << result.err;
+    EXPECT_TRUE(IsFatalLine(result.err.substr(using_.size()), c.fatal)) << c.name;
+    EXPECT_EQ(ReadFile(path), kOldFile) << c.name;
+    EXPECT_EQ(ModeOf(path), 0644u) << c.name;
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"config.yaml"}) << c.name;
+    ExpectTerminalRestored(result, session.before(), c.name);
+  }
 }
 
 TEST(ConfigureTerminal, PasswordThatIsNotUtf8IsRefusedWithoutShowingIt) {

@@ -30,35 +30,39 @@ TEST(InitConfig, AnnouncesTheFileAndFillsTheProcessStore) {
   EXPECT_EQ(settings::GetSetting("ldapserv"), "83");
 
   testing::internal::CaptureStdout();
-  std::optional<settings::Credentials> credentials = readCredentials();
+  settings::Credentials credentials = readCredentials();
+  base::FlushOutput();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  ASSERT_TRUE(credentials.has_value());
-  EXPECT_EQ(credentials->user, " spaced ");
-  EXPECT_EQ(credentials->password, "true");
-  EXPECT_EQ(credentials->server, "83");
+  EXPECT_EQ(credentials.user, " spaced ");
+  EXPECT_EQ(credentials.password, "true");
+  EXPECT_EQ(credentials.server, "83");
 
   env.Set("LDAPSERV", "env:1");
-  EXPECT_EQ(readCredentials()->server, "env:1");
+  EXPECT_EQ(readCredentials().server, "env:1");
 }
 
-TEST(ReadCredentials, AnyEmptySettingStopsWithTheMessage) {
+// The message goes to standard output (seen by the process tests); the
+// reason and the exit status are the gate's.
+TEST(ReadCredentials, AnyEmptySettingEndsTheProcessSayingWhich) {
   TempDir dir;
-  LoadSettingsFile(dir.path() + "/absent.yaml");  // switches the overrides on
+  std::string path = dir.WriteFile("c.yaml", "");
   const char* names[] = {"LDAPUSER", "LDAPPASS", "LDAPSERV"};
+  const char* keys[] = {"ldapuser", "ldappass", "ldapserv"};
   for (int missing = 0; missing < 3; ++missing) {
-    ScopedEnv env;
-    for (int i = 0; i < 3; ++i) {
-      if (i == missing)
-        env.Unset(names[i]);
-      else
-        env.Set(names[i], "x");
-    }
-    testing::internal::CaptureStdout();
-    std::optional<settings::Credentials> credentials = readCredentials();
-    base::FlushOutput();  // the message is a report line, held back until something waits
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Please configure your credentials with the configure command\n")
-        << names[missing];
-    EXPECT_FALSE(credentials.has_value());
+    EXPECT_EXIT(
+        {
+          for (int i = 0; i < 3; ++i) {
+            if (i == missing)
+              unsetenv(names[i]);
+            else
+              setenv(names[i], "x", 1);
+          }
+          LoadSettingsFile(path);
+          readCredentials();
+        },
+        testing::ExitedWithCode(1),
+        std::string("Error: ") + keys[missing] + " is empty: .*c\\.yaml gives no text for it, and " + names[missing] +
+            " is unset or empty\n$");
   }
 }
 

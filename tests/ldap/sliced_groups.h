@@ -94,8 +94,9 @@ inline ProcessResult RunTessarowAgainst(const ScriptedServer& server, const std:
                                         ProcessOptions options = {}) {
   TempDir cwd;
   options.cwd = cwd.path();
-  options.env["LDAPUSER"] = "jane@keldor.example";
-  options.env["LDAPPASS"] = "s3cret";
+  // The caller's options may replace or unset the credentials.
+  options.env.try_emplace("LDAPUSER", "jane@keldor.example");
+  options.env.try_emplace("LDAPPASS", "s3cret");
   options.env["LDAPSERV"] = server.address();
   options.env["SSL_CERT_FILE"] = LocalCa().ca;
   options.env["SSL_CERT_DIR"] = LocalCa().emptyDir;

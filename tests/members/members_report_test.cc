@@ -151,8 +151,8 @@ TEST(MembersReport, WithoutAnAccountFlagNothingConnects) {
 TEST(MembersReport, MissingCredentialsStopBeforeAnything) {
   ProcessResult result = SampleDirectory().Run({"members", "-a", "123456789012"}, {{"LDAPPASS", ""}});
   EXPECT_EQ(result.out, "Please configure your credentials with the configure command\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.err.starts_with("Error: no settings file at ")) << result.err;
+  EXPECT_EQ(result.status, 1);
 }
 
 TEST(MembersReport, DirectoryFailureLeavesTheLinesAlreadyPrinted) {
