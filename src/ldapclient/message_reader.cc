@@ -14,7 +14,8 @@ constexpr size_t kKeepBuffer = 1024 * 1024;
 
 }  // namespace
 
-void MessageReader::Reset() {
+void MessageReader::Restack(ByteStream& stream) {
+  stream_ = &stream;
   start_ = end_ = handedOut_ = needed_ = 0;
   message_ = {};
 }
@@ -60,7 +61,7 @@ std::expected<bool, MessageReader::Failure> MessageReader::Next(bool wait) {
     // pause in the stream (the message may be whole) is noticed.
     bool look = wait && needed_ != 0 && !neededDeclared_ && !tried;
     if (wait && !look) listener_.BeforeBlocking();
-    auto got = stream_.Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
+    auto got = stream_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
     if (!got) return std::unexpected(Failure{Failure::kStream, std::move(got.error())});
     if (got->endOfStream) {
       // The first fault in stream order wins: a decode error inside what did
@@ -85,7 +86,7 @@ std::expected<bool, MessageReader::Failure> MessageReader::Next(bool wait) {
 MessageReader::Failure MessageReader::Foreign() {
   // What else has arrived already belongs to the same greeting or answer.
   if (MakeRoom()) {
-    auto got = stream_.Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), false);
+    auto got = stream_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), false);
     if (got) end_ += got->size;
   }
   return Failure{Failure::kForeign, Error::Plain("no LDAP message")};

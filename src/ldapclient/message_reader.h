@@ -39,7 +39,7 @@ class MessageReader {
 
   // Reads from `stream`, telling `listener` before every read that waits.
   // Both must outlive the reader.
-  MessageReader(ByteStream& stream, BlockingListener& listener) : stream_(stream), listener_(listener) {}
+  MessageReader(ByteStream& stream, BlockingListener& listener) : stream_(&stream), listener_(listener) {}
 
   // Every LDAP message is a SEQUENCE: from now on a stream whose first byte
   // is anything else is a kForeign failure, after one more look at what has
@@ -58,8 +58,9 @@ class MessageReader {
   std::string_view Pending() const { return {buffer_.data() + start_ + handedOut_, end_ - start_ - handedOut_}; }
   // A whole message has arrived on this stream.
   bool heardMessage() const { return heardMessage_; }
-  // Forgets every byte received: what follows belongs to another layer.
-  void Reset();
+  // Forgets every byte received and reads from `stream` from now on: what
+  // follows belongs to the layer stacked there.
+  void Restack(ByteStream& stream);
 
  private:
   std::expected<size_t, Error> DecodeBuffered();
@@ -71,7 +72,7 @@ class MessageReader {
   Failure Framing(std::string cause) const { return Failure{Failure::kFraming, Error::Plain(std::move(cause))}; }
   Failure Foreign();
 
-  ByteStream& stream_;
+  ByteStream* stream_;
   BlockingListener& listener_;
   bool expectLdapFirst_ = false;
   bool heardMessage_ = false;

@@ -4,17 +4,18 @@
 #include <cstring>
 
 #include "ldapclient/address.h"
-#include "ldapclient/connection.h"
 #include "ldapclient/foreign_bytes.h"
 #include "ldapclient/messages.h"
 #include "ldapclient/server_address.h"
+#include "ldapclient/socket_stream.h"
 #include "ldapclient/tcp.h"
 
 namespace tessarow::ldapclient {
 
-Session::Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter& reporter)
+Session::Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter& reporter, TlsStacker stackTls)
     : stream_(std::move(stream)),
       host_(std::move(host)),
+      stackTls_(std::move(stackTls)),
       reporter_(reporter),
       reader_(*stream_, reporter),
       dispatcher_(reporter) {}
@@ -28,7 +29,7 @@ std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view ad
   auto socket = DialTcp(parsed->hostPort, limit, &reporter);
   if (!socket) return std::unexpected(std::move(socket.error()));
   std::string shown = ShowHostPort(parsed->hostPort);
-  auto session = std::make_unique<Session>(std::make_unique<Connection>(std::move(*socket), &reporter, waitLimit),
+  auto session = std::make_unique<Session>(std::make_unique<SocketStream>(std::move(*socket), &reporter, waitLimit),
                                            std::move(parsed->hostPort.host), reporter);
   session->address_ = std::move(shown);
   session->tlsFromTheStart_ = parsed->security == Security::kTls;
@@ -41,10 +42,8 @@ std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view ad
 std::expected<void, Error> Session::Secure() {
   if (!tlsFromTheStart_) return StartTls();
   step_ = "TLS handshake";
-  reporter_.BeforeBlocking();
-  auto secured = stream_->StartTls(host_, {});
+  auto secured = SecureStream({});
   if (!secured) {
-    CloseSession();
     if (secured.error().timedOut) return std::unexpected(WaitExpired(step_));
     std::string cause = "TLS handshake failed (" + secured.error().cause + ")";
     // ldaps to a port that speaks LDAP in the clear (StartTLS): some such
@@ -89,15 +88,25 @@ std::expected<void, Error> Session::StartTls() {
   if (auto done = Exchange(id, "StartTLS"); !done) return done;
 
   // Whatever followed the response on the wire belongs to TLS.
-  reporter_.BeforeBlocking();
-  auto secured = stream_->StartTls(host_, reader_.Pending());
-  reader_.Reset();
-  message_ = {};
+  auto secured = SecureStream(reader_.Pending());
   if (!secured) {
-    CloseSession();
     if (secured.error().timedOut) return std::unexpected(WaitExpired(step_));
     return std::unexpected(Error::Network("TLS handshake failed (" + secured.error().cause + ")"));
   }
+  return {};
+}
+
+std::expected<void, Error> Session::SecureStream(std::string_view received) {
+  reporter_.BeforeBlocking();
+  auto secured = stackTls_(std::move(stream_), host_, received);
+  if (!secured) {
+    // The stream went down with the failed handshake.
+    CloseSession();
+    return std::unexpected(std::move(secured.error()));
+  }
+  stream_ = std::move(*secured);
+  reader_.Restack(*stream_);
+  message_ = {};
   return {};
 }
 
@@ -186,7 +195,7 @@ void Session::CloseWith(Error error) {
 void Session::CloseSession() {
   closed_ = true;
   dispatcher_.Close();
-  stream_->Close();
+  if (stream_) stream_->Close();
 }
 
 }  // namespace tessarow::ldapclient

@@ -19,6 +19,7 @@
 #include "ldapclient/entry.h"
 #include "ldapclient/error.h"
 #include "ldapclient/message_reader.h"
+#include "ldapclient/tls_stream.h"
 #include "ldapclient/wait_ticker.h"
 
 namespace tessarow::ldapclient {
@@ -46,8 +47,9 @@ class Session {
                                                              std::chrono::seconds waitLimit = std::chrono::seconds(0));
 
   // A session over `stream` to the server named `host` (the name its
-  // certificate must carry). The reporter must outlive the session.
-  Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter& reporter);
+  // certificate must carry), securing it with `stackTls`. The reporter must
+  // outlive the session.
+  Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter& reporter, TlsStacker stackTls = StackTls);
 
   // The StartTLS extended operation, then the TLS handshake verified against
   // the host part of the address.
@@ -102,6 +104,8 @@ class Session {
   bool closed() const { return closed_; }
 
  private:
+  // Stacks TLS on the stream, which has already read `received` of it.
+  std::expected<void, Error> SecureStream(std::string_view received);
   // Sends the request in requestBuffer() under `id` and takes its one
   // response: the LDAPResult, or the error it carries. `operation` names the
   // session's own step in the error's cause ("StartTLS"); empty: the result's
@@ -121,8 +125,9 @@ class Session {
   void DrainArrived();
   void CloseSession();
 
-  std::unique_ptr<ByteStream> stream_;
+  std::unique_ptr<ByteStream> stream_;  // the top of the stack
   std::string host_;
+  TlsStacker stackTls_;
   Reporter& reporter_;
   MessageReader reader_;
   Dispatcher dispatcher_;

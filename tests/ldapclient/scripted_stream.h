@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,17 +84,22 @@ class ScriptedStream final : public ByteStream {
     return {};
   }
 
-  std::expected<void, Error> StartTls(const std::string& host, std::string_view received) override {
-    script_.events.push_back("tls");
-    script_.tlsHost = host;
-    script_.tlsReceived = received;
-    return {};
-  }
-
   void Close() override { script_.closed = true; }
 
  private:
   Script& script_;
 };
+
+// A TlsStacker that records the host and the bytes handed to TLS and keeps
+// reading the same script, as if TLS were transparent.
+inline TlsStacker ScriptedTls(Script& script) {
+  return [&script](std::unique_ptr<ByteStream> below, const std::string& host,
+                   std::string_view received) -> std::expected<std::unique_ptr<ByteStream>, Error> {
+    script.events.push_back("tls");
+    script.tlsHost = host;
+    script.tlsReceived = received;
+    return below;
+  };
+}
 
 }  // namespace tessarow::ldapclient

@@ -41,7 +41,8 @@ struct Fixture {
   explicit Fixture(std::deque<Step> steps) {
     script.steps = std::move(steps);
     reporter.events = &script.events;
-    session = std::make_unique<Session>(std::make_unique<ScriptedStream>(script), "ldap.keldor.example", reporter);
+    session = std::make_unique<Session>(std::make_unique<ScriptedStream>(script), "ldap.keldor.example", reporter,
+                                        ScriptedTls(script));
   }
   // Sends a request of arbitrary bytes under the next message ID.
   int64_t Request() {
