@@ -98,8 +98,13 @@ class Session {
 
   // A buffer to build requests in, reused so each request costs no allocation.
   std::string& requestBuffer() { return request_; }
-  // The same for what a search builds; one search at a time uses them.
-  SearchBuffers& searchBuffers() { return search_; }
+  // The same for a filter compiled to go into one request; nothing keeps
+  // it past the request it was built for. Callgrind, `members -a
+  // 999999999999 -e` against bench/run's directory: 352.5 million
+  // instructions, 359.6 million with a fresh string for each look-up.
+  std::string& filterBuffer() { return filter_; }
+  // The same for the entries a search decodes; one entry at a time uses them.
+  EntryBuffers& entryBuffers() { return entries_; }
 
   bool closed() const { return closed_; }
 
@@ -146,7 +151,8 @@ class Session {
 
   ber::Element message_;  // the message last handed out
   std::string request_;
-  SearchBuffers search_;
+  std::string filter_;
+  EntryBuffers entries_;
 };
 
 }  // namespace tessarow::ldapclient

@@ -31,7 +31,9 @@ enum class SocketRead {
 // header and then its body; both are served from one block read from below,
 // so a block of many records costs one system call. (TLS's own read-ahead
 // would do the same, but moves the rest of its buffer to the front after
-// every record.)
+// every record.) Measured on `accounts -a` against bench/run's directory:
+// 939 recv calls, against 11,212 with each of TLS's reads passed straight
+// to the stream below; callgrind 90.8 against 91.1 million instructions.
 struct SocketBio {
   ByteStream* below = nullptr;
   SocketRead mode = SocketRead::kBlock;
