@@ -4,8 +4,8 @@
 
 #include "base/exit.h"
 #include "base/output.h"
-#include "cmd/status_line.h"
 #include "ldapclient/ber_listing.h"
+#include "terminal/status_line.h"
 
 namespace tessarow::cmd {
 namespace {

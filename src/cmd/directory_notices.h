@@ -6,15 +6,19 @@
 #include <expected>
 
 #include "ldap/ldap_connections.h"
+#include "terminal/status_line.h"
 
 namespace tessarow::cmd {
+
+// The report bodies show their progress on the terminal's status line.
+using terminal::StatusLine;
 
 // Where the notices of every directory session of the process go: an
 // unexpected message as the time-stamped "Received unexpected message %d,
 // %v" line on standard error and the listing of its elements on standard
 // output; a fault as its time-stamped line; empty input as "Empty input" on
 // standard output. Before a session waits on the network, the report lines
-// held back are written. While a status line is alive (cmd/status_line.h),
+// held back are written. While a status line is alive (terminal/status_line.h),
 // progress and long waits show on it. Lives until the process ends, as the
 // sessions do.
 ldap::Notices& TerminalNotices();

@@ -4,8 +4,8 @@
 #include "cmd/directory_notices.h"
 #include "cmd/group_prefixes.h"
 #include "cmd/settings_gate.h"
-#include "cmd/status_line.h"
 #include "members/member_connections.h"
+#include "terminal/status_line.h"
 
 namespace tessarow::cmd {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "settings/reader.h"
 #include "settings/value_builder.h"
-#include "settings/yaml_scalar.h"
+#include "settings/yaml_plain_scalar.h"
 
 namespace tessarow::settings {
 namespace {
@@ -112,8 +112,10 @@ class Handler {
   bool AtKey() const { return builder_.InMapping() && !builder_.KeyPending() && !open_.back().mergeKeyPending; }
 
   void TakeKey(std::string key, bool merge) {
-    if (merge) open_.back().mergeKeyPending = true;
-    else builder_.SetKey(std::move(key));
+    if (merge)
+      open_.back().mergeKeyPending = true;
+    else
+      builder_.SetKey(std::move(key));
   }
 
   size_t Count(size_t values) {

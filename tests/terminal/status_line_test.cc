@@ -2,9 +2,9 @@
 // terminal is tested through a pseudo-terminal in tests/members.
 #include <gtest/gtest.h>
 
-#include "cmd/status_line.h"
+#include "terminal/status_line.h"
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 namespace {
 
 using Stage = StatusLine::Stage;
@@ -46,4 +46,4 @@ TEST(StatusLineText, FitReplacesWhatTheTerminalWouldObeyAndCutsByCharacters) {
 }
 
 }  // namespace
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 
 // While alive, SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGPIPE (each unless it
 // was ignored when the object was made) run a handler that erases a status
@@ -40,4 +40,4 @@ void RememberPendingFile(const std::string& path);
 // so, a signal that ends the process erases it first.
 void RememberStatusLine(bool shown);
 
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal
