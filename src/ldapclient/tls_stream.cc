@@ -1,3 +1,6 @@
+// The TLS layer whole: the BIO over the stream below, reads and writes, and
+// the handshake with its verification and its diagnoses. They share the
+// BIO's state, so they stay in one file past the usual size.
 #include "ldapclient/tls_stream.h"
 
 #include <algorithm>
