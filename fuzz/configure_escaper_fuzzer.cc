@@ -5,17 +5,19 @@
 #include <cstdint>
 #include <string>
 
-#include "cmd/yaml_scalar.h"
+#include "base/utf8.h"
+#include "cmd/yaml_quoted_scalar.h"
 #include "fuzz/fuzz_input.h"
 #include "settings/reader.h"
 #include "settings/value.h"
 
+namespace base = tessarow::base;
 namespace cmd = tessarow::cmd;
 namespace settings = tessarow::settings;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view answer = fuzzing::AsText(data, size);
-  if (!cmd::IsValidUtf8(answer)) return 0;
+  if (!base::IsValidUtf8(answer)) return 0;
   std::string file = cmd::SettingsLine("ldapuser", answer) + cmd::SettingsLine("ldappass", answer);
   if (file.find('\n') != file.size() / 2 - 1 || file.back() != '\n') fuzzing::Broken("a settings line is not one line");
 

@@ -16,7 +16,7 @@ namespace ldapclient = tessarow::ldapclient;
 
 namespace {
 
-void ReadMessage(const ldapclient::ber::Element& root, ldapclient::SearchBuffers& buffers) {
+void ReadMessage(const ldapclient::ber::Element& root, ldapclient::EntryBuffers& buffers) {
   using namespace tessarow::ldapclient;
   std::optional<ber::Element> first = ber::Child(root, 0);
   if (first) (void)ber::IntegerValue(*first);
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessarow::ldapclient;
   std::string_view stream = fuzzing::AsText(data, size);
   ber::Element message;
-  SearchBuffers buffers;
+  EntryBuffers buffers;
   while (!stream.empty()) {
     auto used = ber::DecodeElement(stream, message);
     if (!used) {

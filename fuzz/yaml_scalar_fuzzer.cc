@@ -4,7 +4,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "settings/value.h"
-#include "settings/yaml_scalar.h"
+#include "settings/yaml_plain_scalar.h"
 
 namespace settings = tessarow::settings;
 

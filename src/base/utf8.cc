@@ -28,4 +28,13 @@ Rune DecodeRune(std::string_view text) {
   return {value, width, true};
 }
 
+bool IsValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    Rune rune = DecodeRune(text);
+    if (!rune.valid) return false;
+    text.remove_prefix(rune.width);
+  }
+  return true;
+}
+
 }  // namespace tessarow::base

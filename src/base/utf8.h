@@ -19,4 +19,8 @@ struct Rune {
 // Overlong forms, surrogates and values above U+10FFFF are invalid.
 Rune DecodeRune(std::string_view text);
 
+// True when `text` is well-formed UTF-8: shortest forms only, no surrogate
+// halves, nothing beyond U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace tessarow::base

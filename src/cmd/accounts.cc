@@ -5,7 +5,7 @@
 #include "cmd/group_prefixes.h"
 #include "cmd/report_format.h"
 #include "cmd/settings_gate.h"
-#include "cmd/status_line.h"
+#include "terminal/status_line.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -63,7 +63,7 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   const bool divvy = command.GetBool("divvy");
 
   ldap::Notices& notices = TerminalNotices();
-  auto status = StatusLine::Start();
+  auto status = terminal::StatusLine::Start();
   if (*format == report::Format::kText) {
     RunTextReports(login, email, aws, divvy, notices);
   } else {

@@ -6,12 +6,13 @@
 #include "base/build_config.h"
 #include "base/exit.h"
 #include "base/output.h"
+#include "base/utf8.h"
 #include "cmd/commands.h"
-#include "cmd/interrupt_cleanup.h"
-#include "cmd/line_reader.h"
-#include "cmd/password_prompt.h"
 #include "cmd/settings_file_writer.h"
-#include "cmd/yaml_scalar.h"
+#include "cmd/yaml_quoted_scalar.h"
+#include "terminal/interrupt_cleanup.h"
+#include "terminal/line_reader.h"
+#include "terminal/password_prompt.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -22,7 +23,7 @@ constexpr char kSettingsFile[] = "config.yaml";
 // An answer that is not UTF-8 has no YAML form: the set-up stops before it
 // could touch the old file. `what` names the answer; its bytes stay unsaid.
 void RequireUtf8(SettingsFileWriter& file, std::string_view answer, std::string_view what) {
-  if (IsValidUtf8(answer)) return;
+  if (base::IsValidUtf8(answer)) return;
   file.Discard();
   base::Fatal("write config.yaml: the " + std::string(what) + " is not valid UTF-8");
 }
@@ -30,7 +31,7 @@ void RequireUtf8(SettingsFileWriter& file, std::string_view answer, std::string_
 // The answer to the question named `what`, or, when standard input ends (or
 // fails) before anything of it was read, the end of the set-up: the old file
 // stays as it was, rather than be replaced by defaults a script never chose.
-std::string RequireAnswer(SettingsFileWriter& file, LineReader& input, std::string_view what) {
+std::string RequireAnswer(SettingsFileWriter& file, terminal::LineReader& input, std::string_view what) {
   std::optional<std::string> answer = input.ReadLine();
   if (answer) return std::move(*answer);
   file.Discard();
@@ -40,11 +41,11 @@ std::string RequireAnswer(SettingsFileWriter& file, LineReader& input, std::stri
 
 std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::span<const std::string> /*args*/) {
   // Installed before the temporary file exists, so no signal can strand it.
-  InterruptCleanup cleanup;
+  terminal::InterruptCleanup cleanup;
   auto opened = SettingsFileWriter::Open(kSettingsFile);
   if (!opened) base::Fatal("open config.yaml: " + opened.error());
   SettingsFileWriter& file = *opened;
-  LineReader input(STDIN_FILENO);
+  terminal::LineReader input(STDIN_FILENO);
 
   base::WriteOut("Please enter your KELDOR username: ");
   std::string user = RequireAnswer(file, input, "username") + base::kUpnSuffix;
@@ -53,7 +54,7 @@ std::expected<void, cli::Error> RunConfigure(cli::Command& /*command*/, std::spa
 
   constexpr std::string_view kPasswordQuestion = "Please enter your KELDOR password: ";
   base::WriteOut(kPasswordQuestion);
-  std::string password = ReadPasswordFromTerminal(STDIN_FILENO, kPasswordQuestion).password;
+  std::string password = terminal::ReadPasswordFromTerminal(STDIN_FILENO, kPasswordQuestion).password;
   // The Enter that ended the password was not echoed.
   base::WriteOut("\n");
   RequireUtf8(file, password, "password");

@@ -4,8 +4,8 @@
 
 #include "base/exit.h"
 #include "base/output.h"
-#include "cmd/status_line.h"
 #include "ldapclient/ber_listing.h"
+#include "terminal/status_line.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -24,40 +24,40 @@ class WrittenNotices final : public ldap::Notices {
   // Report lines are held back only while nothing waits; see base/output.h.
   void BeforeBlocking() override {
     base::FlushOutput();
-    if (StatusLine* line = StatusLine::Active()) line->WaitBegins();
+    if (terminal::StatusLine* line = terminal::StatusLine::Active()) line->WaitBegins();
   }
 
   // Without a status line, waits are not sliced and report no progress.
   std::chrono::milliseconds TickEvery() const override {
-    return StatusLine::Active() != nullptr ? StatusLine::kTickEvery : std::chrono::milliseconds(0);
+    return terminal::StatusLine::Active() != nullptr ? terminal::StatusLine::kTickEvery : std::chrono::milliseconds(0);
   }
 
   void Tick() override {
-    if (StatusLine* line = StatusLine::Active()) line->Tick();
+    if (terminal::StatusLine* line = terminal::StatusLine::Active()) line->Tick();
   }
 
   void Progress(Stage stage, std::string_view subject) override {
-    if (StatusLine* line = StatusLine::Active()) line->Progress(SessionStage(stage), subject, 0, 0);
+    if (terminal::StatusLine* line = terminal::StatusLine::Active()) line->Progress(SessionStage(stage), subject, 0, 0);
   }
 
  private:
-  static StatusLine::Stage SessionStage(Stage stage) {
+  static terminal::StatusLine::Stage SessionStage(Stage stage) {
     switch (stage) {
       case Stage::kConnecting:
-        return StatusLine::Stage::kConnecting;
+        return terminal::StatusLine::Stage::kConnecting;
       case Stage::kLoggingIn:
-        return StatusLine::Stage::kLoggingIn;
+        return terminal::StatusLine::Stage::kLoggingIn;
       case Stage::kSearching:
-        return StatusLine::Stage::kSearching;
+        return terminal::StatusLine::Stage::kSearching;
     }
-    return StatusLine::Stage::kSearching;
+    return terminal::StatusLine::Stage::kSearching;
   }
 };
 
 class StatusLineProgress : public report::Progress {
  public:
   void MembersLookedUp(std::string_view role, size_t done, size_t total) override {
-    if (StatusLine* line = StatusLine::Active()) line->Progress(StatusLine::Stage::kMembers, role, done, total);
+    if (terminal::StatusLine* line = terminal::StatusLine::Active()) line->Progress(terminal::StatusLine::Stage::kMembers, role, done, total);
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "ldap/directory.h"
 #include "report/progress.h"
+#include "terminal/status_line.h"
 
 namespace tessarow::cmd {
 
@@ -15,7 +16,7 @@ namespace tessarow::cmd {
 // %v" line on standard error and the listing of its elements on standard
 // output; a fault as its time-stamped line; empty input as "Empty input" on
 // standard output. Before a session waits on the network, the report lines
-// held back are written. While a status line is alive (cmd/status_line.h),
+// held back are written. While a status line is alive (terminal/status_line.h),
 // progress and long waits show on it. Lives until the process ends, as the
 // sessions do.
 ldap::Notices& TerminalNotices();

@@ -5,8 +5,8 @@
 #include "cmd/group_prefixes.h"
 #include "cmd/report_format.h"
 #include "cmd/settings_gate.h"
-#include "cmd/status_line.h"
 #include "members/member_reports.h"
+#include "terminal/status_line.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -31,7 +31,7 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   if (divvy) prefixes.push_back(std::string(kDivvyGroups) + " ");
 
   ldap::Notices& notices = TerminalNotices();
-  auto status = StatusLine::Start();
+  auto status = terminal::StatusLine::Start();
   if (*format != report::Format::kText) {
     // One session for every group; the rows hold the address whether or
     // not -e was given.

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/signals_blocked.h"
-#include "cmd/interrupt_cleanup.h"
+#include "terminal/interrupt_cleanup.h"
 
 namespace tessarow::cmd {
 namespace {
@@ -50,8 +50,7 @@ std::expected<Target, std::string> ResolveTarget(std::string_view name) {
       if (links == kMaxLinks) return Failure(ELOOP);
       std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
       ssize_t length;
-      while ((length = readlink(target.path.c_str(), link.data(), link.size())) ==
-             static_cast<ssize_t>(link.size())) {
+      while ((length = readlink(target.path.c_str(), link.data(), link.size())) == static_cast<ssize_t>(link.size())) {
         link.resize(link.size() * 2);
       }
       if (length < 0) return Failure(errno);
@@ -89,15 +88,15 @@ std::expected<SettingsFileWriter, std::string> SettingsFileWriter::Open(std::str
     if (!probe) return Failure(errno);
   }
 
-  std::string temporary = std::string(DirectoryOf(target->path)) + "." +
-                          std::string(BaseNameOf(target->path)) + ".XXXXXX";
+  std::string temporary =
+      std::string(DirectoryOf(target->path)) + "." + std::string(BaseNameOf(target->path)) + ".XXXXXX";
   base::UniqueFd file;
   {
     // No signal between creating the file and remembering its name.
     base::SignalsBlocked blocked(base::AllSignals());
     file = base::UniqueFd(mkostemp(temporary.data(), O_CLOEXEC));
     if (!file) return Failure(errno);
-    RememberPendingFile(temporary);
+    terminal::RememberPendingFile(temporary);
   }
   int fd = file.get();
   SettingsFileWriter writer(std::move(target->path), std::move(temporary), std::move(file));
@@ -141,7 +140,7 @@ std::expected<void, std::string> SettingsFileWriter::Commit() {
     Discard();
     return std::unexpected(error);
   }
-  RememberPendingFile({});
+  terminal::RememberPendingFile({});
   temporary_.clear();
   // The rename itself reaches the disk with the directory; a failure here
   // leaves a complete file either way, so it is not reported.
@@ -155,7 +154,7 @@ void SettingsFileWriter::Discard() {
   file_.Reset();
   if (!temporary_.empty()) {
     unlink(temporary_.c_str());
-    RememberPendingFile({});
+    terminal::RememberPendingFile({});
     temporary_.clear();
   }
 }

@@ -1,10 +1,13 @@
-// The bytes to and from the directory server, as the session sees them.
-// Abstract so that the session's framing and receiving can be tested with a
-// scripted stream; the real one is a Connection (TCP, then TLS over it).
+// The bytes to and from the directory server, as one layer of a stack sees
+// them: a socket at the bottom (SocketStream), TLS stacked on it
+// (tls_stream.h). Abstract so that the framing and the session can be tested
+// with a scripted stream.
 #pragma once
 
 #include <cstddef>
 #include <expected>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,14 +34,16 @@ class ByteStream {
   // Sends all of `bytes`. A failure is a plain error: the description.
   virtual std::expected<void, Error> Write(std::string_view bytes) = 0;
 
-  // Runs the TLS client handshake, verifying the server's certificate
-  // against `host`; every later read and write travels inside TLS.
-  // `received` holds bytes already read past the last plain message, which
-  // belong to TLS. A failure is a plain error: the TLS layer's description.
-  virtual std::expected<void, Error> StartTls(const std::string& host, std::string_view received) = 0;
-
-  // Closes the stream; later reads and writes fail.
+  // Closes the stream and what it is stacked on; later reads and writes fail.
   virtual void Close() = 0;
 };
+
+// Stacks a TLS client on `below`, runs the handshake verifying the server's
+// certificate against `host`, and gives the stream that reads and writes
+// inside TLS. `received` holds bytes already read from `below` that belong
+// to TLS. A failure is a plain error: the TLS layer's description (timed out
+// when a wait ran out); `below` is closed with it.
+using TlsStacker = std::function<std::expected<std::unique_ptr<ByteStream>, Error>(
+    std::unique_ptr<ByteStream> below, const std::string& host, std::string_view received)>;
 
 }  // namespace tessarow::ldapclient

@@ -1,5 +1,5 @@
 // A search result entry as it arrived, viewing the received bytes, and the
-// buffers a search reuses from one call to the next.
+// buffers its views are built in, reused from one entry to the next.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +26,13 @@ struct EntryView {
   std::span<const AttributeView> attributes;
 };
 
-// What a search builds for each request and each entry, kept by the session
-// so that a search of one entry (a member look-up) allocates nothing.
-struct SearchBuffers {
-  std::string filter;  // compiled to BER
-  std::string cookie;
+// What each entry's views are built in, kept by the session so that the
+// entries of one search, and the searches after it, reuse the same memory.
+// Measured by callgrind against the benchmark directory of bench/run:
+// `accounts -a` 90.8 million instructions, 97.8 million with buffers made
+// afresh for each entry (+7.7 %); `members -a 999999999999 -e` (thousands of
+// look-ups of one entry each) 352.5 million against 364.6 million (+3.4 %).
+struct EntryBuffers {
   std::vector<std::string_view> values;
   std::vector<AttributeView> attributes;
   std::vector<size_t> valuesEnd;  // per attribute: where its values end in `values`
@@ -39,6 +41,6 @@ struct SearchBuffers {
 // Reads the SearchResultEntry `op`: objectName, then a sequence of
 // attributes, each a type and a set of values, taken byte for byte. The views
 // are built in `buffers`.
-std::expected<EntryView, Error> ReadEntry(const ber::Element& op, SearchBuffers& buffers);
+std::expected<EntryView, Error> ReadEntry(const ber::Element& op, EntryBuffers& buffers);
 
 }  // namespace tessarow::ldapclient

@@ -23,9 +23,9 @@ std::expected<int64_t, Error> SendPage(Session& session, std::string_view base, 
 
 // Receives the responses to the page request `id`, entries to `onEntry`,
 // until its SearchResultDone; true when the server's cookie asks for another
-// page (then the cookie is in the session's search buffers).
-std::expected<bool, Error> ReceivePage(Session& session, int64_t id, const EntryCallback& onEntry) {
-  SearchBuffers& buffers = session.searchBuffers();
+// page (then it is in `*cookie`).
+std::expected<bool, Error> ReceivePage(Session& session, int64_t id, const EntryCallback& onEntry,
+                                       std::string* cookie) {
   for (;;) {
     auto response = session.Receive(id);
     if (!response) return std::unexpected(std::move(response.error()));
@@ -33,7 +33,7 @@ std::expected<bool, Error> ReceivePage(Session& session, int64_t id, const Entry
     std::optional<ber::Element> op = ber::Child(message, 1);
     if (!op || op->tagClass != ber::TagClass::kApplication) continue;
     if (op->tag == kSearchResultEntry) {
-      auto entry = ReadEntry(*op, buffers);
+      auto entry = ReadEntry(*op, session.entryBuffers());
       if (!entry) return std::unexpected(std::move(entry.error()));
       onEntry(*entry);
     } else if (op->tag == kSearchResultDone) {
@@ -45,7 +45,7 @@ std::expected<bool, Error> ReceivePage(Session& session, int64_t id, const Entry
         auto next = FindPagedCookie(*controls);
         if (!next) return std::unexpected(std::move(next.error()));
         if (*next && !(*next)->empty()) {
-          buffers.cookie.assign(**next);
+          cookie->assign(**next);
           more = true;
         }
       }
@@ -67,7 +67,7 @@ std::expected<void, Error> PagedSearch(Session& session, std::string_view base, 
 
 std::expected<int64_t, Error> StartPagedSearch(Session& session, std::string_view base, const SearchFilter& filter,
                                                std::span<const std::string> attributes) {
-  std::string& compiledFilter = session.searchBuffers().filter;
+  std::string& compiledFilter = session.filterBuffer();
   compiledFilter.clear();
   if (auto compiled = filter.AppendBer(compiledFilter); !compiled) return std::unexpected(std::move(compiled.error()));
   return SendPage(session, base, compiledFilter, attributes, {});
@@ -76,20 +76,21 @@ std::expected<int64_t, Error> StartPagedSearch(Session& session, std::string_vie
 std::expected<void, Error> FinishPagedSearch(Session& session, int64_t firstId, std::string_view base,
                                              const SearchFilter& filter, std::span<const std::string> attributes,
                                              const EntryCallback& onEntry) {
-  SearchBuffers& buffers = session.searchBuffers();
-  bool compiled = false;  // whether buffers.filter holds this search's filter again
+  // Another search may be started between two pages of this one, so what
+  // this search keeps for its next page is its own; the filter is compiled
+  // again only for a search of more than one page.
+  std::string compiledFilter;
+  std::string cookie;
   for (int64_t id = firstId;;) {
-    auto more = ReceivePage(session, id, onEntry);
+    auto more = ReceivePage(session, id, onEntry, &cookie);
     if (!more) return std::unexpected(std::move(more.error()));
     if (!*more) return {};
-    // Another search may have been started since this one, so the filter is
-    // built again for the next page; it compiled once, so it compiles again.
-    if (!compiled) {
-      buffers.filter.clear();
-      if (auto again = filter.AppendBer(buffers.filter); !again) return std::unexpected(std::move(again.error()));
-      compiled = true;
+    if (compiledFilter.empty()) {
+      if (auto compiled = filter.AppendBer(compiledFilter); !compiled) {
+        return std::unexpected(std::move(compiled.error()));
+      }
     }
-    auto next = SendPage(session, base, buffers.filter, attributes, buffers.cookie);
+    auto next = SendPage(session, base, compiledFilter, attributes, cookie);
     if (!next) return std::unexpected(std::move(next.error()));
     id = *next;
   }

@@ -1,49 +1,39 @@
-// A directory session: the stream to the server, the message-ID counter, the
-// requests in flight and the closed state. Synchronous: a caller that waits
-// for a response reads the stream itself. A message for another request in
-// flight is kept for that request; a message for no request in flight is
-// handed to the caller's reporter on the way and skipped.
+// A directory session: the stream to the server, a MessageReader that frames
+// what arrives, a Dispatcher that routes it by message ID, the message-ID
+// counter and the closed state; and the exchanges of its own (StartTLS, the
+// bind). Synchronous: a caller that waits for a response reads the stream
+// itself.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/byte_stream.h"
+#include "ldapclient/dispatcher.h"
 #include "ldapclient/entry.h"
 #include "ldapclient/error.h"
-#include "ldapclient/receive_buffer.h"
+#include "ldapclient/message_reader.h"
+#include "ldapclient/tls_stream.h"
 #include "ldapclient/wait_ticker.h"
 
 namespace tessarow::ldapclient {
 
 class Session {
  public:
-  // What the session meets on the stream that answers no request. Each call
-  // comes at the moment it happens, on the caller's thread, and the session
-  // goes on afterwards; the caller decides what a notice means. As a
-  // WaitTicker it may also ask for a sign of life while a wait lasts.
-  class Reporter : public WaitTicker {
-   public:
-    virtual ~Reporter() = default;
-    // A whole message whose ID no request waits for; `closing` tells whether
-    // the session is closed. `message` is valid during the call only.
-    virtual void UnexpectedMessage(int64_t messageId, bool closing, const ber::Element& message) = 0;
-    // A message the session cannot take apart; the session closes after it.
-    virtual void Fault(std::string_view description) = 0;
-    // The session is about to wait on the network: a name lookup and
-    // connect, a write, a read that waits, the TLS handshake. The moment for
-    // the caller to let out what it holds back, so nothing it has formed
-    // waits on the server.
-    virtual void BeforeBlocking() = 0;
-  };
+  // What the session meets on the stream that answers no request
+  // (Dispatcher::Reporter), each call on the caller's thread, the session
+  // going on afterwards. BeforeBlocking comes before every wait on the
+  // network: a name lookup and connect, a write, a read that waits, the TLS
+  // handshake; the moment for the caller to let out what it holds back, so
+  // nothing it has formed waits on the server. As a WaitTicker it may also
+  // ask for a sign of life while a wait lasts.
+  class Reporter : public Dispatcher::Reporter, public BlockingListener, public WaitTicker {};
 
   // Checks the form of `address` (ldapclient/server_address.h), then opens
   // the TCP connection; resolution and connection share `limit`. Every wait
@@ -52,13 +42,14 @@ class Session {
   // wait for the server (a response, each read of the TLS handshake) fails
   // after that much silence, with a network error naming the address, what
   // was waited for and the seconds.
-  static std::expected<std::unique_ptr<Session>, Error> Dial(
-      std::string_view address, Reporter& reporter, std::chrono::milliseconds limit = std::chrono::seconds(60),
-      std::chrono::seconds waitLimit = std::chrono::seconds(0));
+  static std::expected<std::unique_ptr<Session>, Error> Dial(std::string_view address, Reporter& reporter,
+                                                             std::chrono::milliseconds limit = std::chrono::seconds(60),
+                                                             std::chrono::seconds waitLimit = std::chrono::seconds(0));
 
   // A session over `stream` to the server named `host` (the name its
-  // certificate must carry). The reporter must outlive the session.
-  Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter& reporter);
+  // certificate must carry), securing it with `stackTls`. The reporter must
+  // outlive the session.
+  Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter& reporter, TlsStacker stackTls = StackTls);
 
   // The StartTLS extended operation, then the TLS handshake verified against
   // the host part of the address.
@@ -107,56 +98,45 @@ class Session {
 
   // A buffer to build requests in, reused so each request costs no allocation.
   std::string& requestBuffer() { return request_; }
-  // The same for what a search builds; one search at a time uses them.
-  SearchBuffers& searchBuffers() { return search_; }
+  // The same for a filter compiled to go into one request; nothing keeps
+  // it past the request it was built for. Callgrind, `members -a
+  // 999999999999 -e` against bench/run's directory: 352.5 million
+  // instructions, 359.6 million with a fresh string for each look-up.
+  std::string& filterBuffer() { return filter_; }
+  // The same for the entries a search decodes; one entry at a time uses them.
+  EntryBuffers& entryBuffers() { return entries_; }
 
   bool closed() const { return closed_; }
 
  private:
-  // What reading the next message produced.
-  enum class Next { kMessage, kNothingYet, kFailed };
-  Next ReadMessage(bool wait);
-  // Takes the whole message at the front of what has arrived, if it is whole.
-  std::expected<size_t, Error> DecodeBuffered();
-  void ReadFailed(std::string_view description);
-  // A read failed with `error`: closes the session with the error that
-  // every waiting request gets.
-  void ReadFailed(const Error& error);
-  // The first bytes of a dialled session are no LDAP message: says what
-  // they look like instead, and closes.
-  void NotLdap();
+  // Stacks TLS on the stream, which has already read `received` of it.
+  std::expected<void, Error> SecureStream(std::string_view received);
+  // Sends the request in requestBuffer() under `id` and takes its one
+  // response: the LDAPResult, or the error it carries. `operation` names the
+  // session's own step in the error's cause ("StartTLS"); empty: the result's
+  // text alone.
+  std::expected<void, Error> Exchange(int64_t id, std::string_view operation);
+  // Reads the next message and routes it; what the dispatcher made of it,
+  // nullopt when nothing came (without `wait`) or the session closed.
+  std::optional<Dispatcher::Route> ReadAndRoute(std::optional<int64_t> waitingFor, bool wait);
+  // The reader failed: closes the session with the error that every
+  // waiting request gets.
+  void ReadFailed(MessageReader::Failure failure);
+  void CloseWith(Error error);
   // The error of a wait for `step` that ran out of time.
   Error WaitExpired(std::string_view step) const;
-  // Hands the message just read to the request `waitingFor` (through
-  // `*matched`), keeps it for another request in flight, or gives it to the
-  // reporter; false when it closed the session.
-  bool Dispatch(std::optional<int64_t> waitingFor, bool* matched);
-  bool InFlight(int64_t messageId) const;
-  // Hands out the first kept message for `messageId`, if there is one.
-  bool TakeKept(int64_t messageId);
   // Reads and reports whatever has already arrived, without waiting, as a
   // background reader would have done before the next request goes out.
   void DrainArrived();
   void CloseSession();
-  // Makes room for the next read; false when the memory is not there.
-  bool MakeRoom();
-  // Gives back a block grown for a large message once little of it is left.
-  void ShrinkIfDrained();
-  std::string_view Buffered() const { return {buffer_.data() + start_, end_ - start_}; }
 
-  std::unique_ptr<ByteStream> stream_;
+  std::unique_ptr<ByteStream> stream_;  // the top of the stack
   std::string host_;
+  TlsStacker stackTls_;
   Reporter& reporter_;
+  MessageReader reader_;
+  Dispatcher dispatcher_;
   int64_t nextMessageId_ = 1;
-  std::vector<int64_t> inFlight_;  // sent and not finished, in the order sent
-  // Whole messages for a request in flight that came while the session
-  // waited for another, in arrival order; and the one last handed out.
-  struct Kept {
-    int64_t messageId;
-    std::string bytes;
-  };
-  std::deque<Kept> kept_;
-  std::string keptOut_;
   bool closed_ = false;
   std::optional<Error> closeError_;
 
@@ -167,20 +147,12 @@ class Session {
   bool tlsFromTheStart_ = false;
   std::chrono::seconds waitLimit_{0};
   std::string_view step_ = "search";
-  bool heardLdap_ = false;  // a whole LDAP message has arrived
-  bool foreign_ = false;    // closed because the first bytes were no LDAP
+  bool foreign_ = false;  // closed because the first bytes were no LDAP
 
-  // Received bytes not yet handed out live in buffer_[start_, end_); the
-  // message last handed out is the `handedOut_` bytes after start_.
-  ReceiveBuffer buffer_;
-  size_t start_ = 0;
-  size_t end_ = 0;
-  size_t handedOut_ = 0;
-  size_t needed_ = 0;            // bytes the message at start_ needs before decoding is tried again
-  bool neededDeclared_ = false;  // needed_ is the message's declared size
-  ber::Element message_;         // the message last handed out
+  ber::Element message_;  // the message last handed out
   std::string request_;
-  SearchBuffers search_;
+  std::string filter_;
+  EntryBuffers entries_;
 };
 
 }  // namespace tessarow::ldapclient

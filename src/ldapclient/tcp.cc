@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "ldapclient/fd_wait.h"
+
 namespace tessarow::ldapclient {
 
 namespace {
@@ -115,20 +117,10 @@ std::expected<base::UniqueFd, std::string> ConnectOne(const addrinfo& address, s
   if (!fd) return std::unexpected(std::string(std::strerror(errno)));
   if (connect(fd.get(), address.ai_addr, address.ai_addrlen) != 0) {
     if (errno != EINPROGRESS) return std::unexpected(std::string(std::strerror(errno)));
-    auto deadline = Clock::now() + limit;
-    for (;;) {
-      pollfd waiting{fd.get(), POLLOUT, 0};
-      auto left = Remaining(deadline);
-      auto slice = Slice(left, ticker);
-      int ready = poll(&waiting, 1, static_cast<int>(slice.count()));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) return std::unexpected(std::string(std::strerror(errno)));
-      if (ready == 0 && slice < left) {
-        ticker->Tick();
-        continue;
-      }
-      if (ready == 0) return std::unexpected(std::string("timed out"));
-      break;
+    switch (AwaitFd(fd.get(), POLLOUT, ticker, Clock::now() + limit)) {
+      case FdWait::kReady: break;
+      case FdWait::kTimedOut: return std::unexpected(std::string("timed out"));
+      case FdWait::kFailed: return std::unexpected(std::string(std::strerror(errno)));
     }
     int error = 0;
     socklen_t size = sizeof error;

@@ -14,7 +14,7 @@
 
 #include "settings/reader.h"
 #include "settings/value_builder.h"
-#include "settings/yaml_scalar.h"
+#include "settings/yaml_plain_scalar.h"
 
 namespace tessarow::settings {
 namespace {
@@ -112,8 +112,10 @@ class Handler {
   bool AtKey() const { return builder_.InMapping() && !builder_.KeyPending() && !open_.back().mergeKeyPending; }
 
   void TakeKey(std::string key, bool merge) {
-    if (merge) open_.back().mergeKeyPending = true;
-    else builder_.SetKey(std::move(key));
+    if (merge)
+      open_.back().mergeKeyPending = true;
+    else
+      builder_.SetKey(std::move(key));
   }
 
   size_t Count(size_t values) {
@@ -224,8 +226,8 @@ class Parser {
 ReadResult ReadYaml(std::string_view bytes) {
   std::optional<Parser> parser;
   try {
-    // A last line without a line end is read as if it had one, as it always
-    // has been here: a block scalar on it ends in a line end either way.
+    // A last line without a line end is read as if it had one, so a block
+    // scalar on it ends in a line end whether the file's last byte is one or not.
     // (UTF-16 input, a byte-order mark or a NUL byte up front, is left alone:
     // an ASCII byte appended to it would be garbage.)
     const size_t size = bytes.size();

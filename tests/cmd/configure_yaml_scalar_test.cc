@@ -1,4 +1,4 @@
-#include "cmd/yaml_scalar.h"
+#include "cmd/yaml_quoted_scalar.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8.h"
 #include "configure_settings_readback.h"
 #include "support/process.h"
 
+namespace base = tessarow::base;
 namespace cmd = tessarow::cmd;
 
 using namespace std::string_literals;
@@ -39,7 +41,10 @@ const std::vector<QuoteCase>& QuoteCases() {
       {"\xe2\x80\xa8\xe2\x80\xa9", R"("\u2028\u2029")"},
       {"\xef\xbf\xbe\xef\xbf\xbf", R"("\uFFFE\uFFFF")"},
       {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},
-      {"a\xef\xbb\xbf" "b", "\"a\xef\xbb\xbf" "b\""},  // a byte-order mark inside the text
+      {"a\xef\xbb\xbf"
+       "b",
+       "\"a\xef\xbb\xbf"
+       "b\""},  // a byte-order mark inside the text
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
       {"key: value #not a comment", R"("key: value #not a comment")"},
       {"*alias", R"("*alias")"},
@@ -71,24 +76,24 @@ TEST(ConfigureYamlScalar, Utf8CheckRejectsMalformedAndNonShortestForms) {
       {"\xe2\x82\xac", true},
       {"\xef\xbf\xbf", true},
       {"\xf0\x9f\x98\x80", true},
-      {"\xf4\x8f\xbf\xbf", true},   // U+10FFFF, the last one
+      {"\xf4\x8f\xbf\xbf", true},  // U+10FFFF, the last one
       {"\xff", false},
       {"\xfe", false},
-      {"a\x80z", false},            // continuation byte without a lead
-      {"\xc3", false},              // cut short
+      {"a\x80z", false},  // continuation byte without a lead
+      {"\xc3", false},    // cut short
       {"\xe2\x82", false},
       {"\xc3(", false},
-      {"\xc0\x80", false},          // overlong NUL
+      {"\xc0\x80", false},  // overlong NUL
       {"\xc1\xbf", false},
-      {"\xe0\x80\xaf", false},      // overlong slash
+      {"\xe0\x80\xaf", false},  // overlong slash
       {"\xf0\x80\x80\xaf", false},
-      {"\xed\xa0\x80", false},      // surrogate half
+      {"\xed\xa0\x80", false},  // surrogate half
       {"\xed\xbf\xbf", false},
       {"\xf4\x90\x80\x80", false},  // beyond U+10FFFF
       {"\xf8\x88\x80\x80\x80", false},
   };
   for (const auto& [text, valid] : cases) {
-    EXPECT_EQ(cmd::IsValidUtf8(text), valid) << testing::PrintToString(text);
+    EXPECT_EQ(base::IsValidUtf8(text), valid) << testing::PrintToString(text);
   }
 }
 

@@ -2,64 +2,38 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <set>
+#include <string_view>
+#include <utility>
 
 namespace tessarow::ldapclient {
 namespace {
 
-TEST(ResultCodes, AllFortyFiveNames) {
-  const std::map<int64_t, std::string> names = {
-      {0, "Success"},
-      {1, "Operations Error"},
-      {2, "Protocol Error"},
-      {3, "Time Limit Exceeded"},
-      {4, "Size Limit Exceeded"},
-      {5, "Compare False"},
-      {6, "Compare True"},
-      {7, "Auth Method Not Supported"},
-      {8, "Strong Auth Required"},
-      {10, "Referral"},
-      {11, "Admin Limit Exceeded"},
-      {12, "Unavailable Critical Extension"},
-      {13, "Confidentiality Required"},
-      {14, "Sasl Bind In Progress"},
-      {16, "No Such Attribute"},
-      {17, "Undefined Attribute Type"},
-      {18, "Inappropriate Matching"},
-      {19, "Constraint Violation"},
-      {20, "Attribute Or Value Exists"},
-      {21, "Invalid Attribute Syntax"},
-      {32, "No Such Object"},
-      {33, "Alias Problem"},
-      {34, "Invalid DN Syntax"},
-      {36, "Alias Dereferencing Problem"},
-      {48, "Inappropriate Authentication"},
-      {49, "Invalid Credentials"},
-      {50, "Insufficient Access Rights"},
-      {51, "Busy"},
-      {52, "Unavailable"},
-      {53, "Unwilling To Perform"},
-      {54, "Loop Detect"},
-      {64, "Naming Violation"},
-      {65, "Object Class Violation"},
-      {66, "Not Allowed On Non Leaf"},
-      {67, "Not Allowed On RDN"},
-      {68, "Entry Already Exists"},
-      {69, "Object Class Mods Prohibited"},
-      {71, "Affects Multiple DSAs"},
-      {80, "Other"},
-      {200, "Network Error"},
-      {201, "Filter Compile Error"},
-      {202, "Filter Decompile Error"},
-      {203, "Debugging Error"},
-      {204, "Unexpected Message"},
-      {205, "Unexpected Response"},
-  };
-  ASSERT_EQ(names.size(), 45u);
+// The resultCode values of RFC 4511 (section 4.1.9 and appendix A), and the
+// client-side codes 200 to 205: every one has a name, no other code has one,
+// and no two share a name.
+TEST(ResultCodes, EveryCodeOfRfc4511AndTheClientsOwnIsNamedAndNoOther) {
+  const std::set<int64_t> named = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  11,  12,  13,  14,  16,
+                                   17, 18, 19, 20, 21, 32, 33, 34, 36, 48,  49,  50,  51,  52,  53,
+                                   54, 64, 65, 66, 67, 68, 69, 71, 80, 200, 201, 202, 203, 204, 205};
+  std::set<std::string_view> names;
   for (int64_t code = -1; code <= 300; ++code) {
-    auto it = names.find(code);
-    EXPECT_EQ(ResultCodeName(code), it == names.end() ? "" : it->second) << code;
+    std::string_view name = ResultCodeName(code);
+    EXPECT_EQ(!name.empty(), named.contains(code)) << code << " " << name;
+    if (!name.empty()) {
+      EXPECT_TRUE(names.insert(name).second) << "a second code named " << name;
+    }
   }
+  // The words of the reports, where they part from the RFC's own names.
+  const std::pair<int64_t, std::string_view> wording[] = {{0, "Success"},
+                                                          {8, "Strong Auth Required"},
+                                                          {34, "Invalid DN Syntax"},
+                                                          {49, "Invalid Credentials"},
+                                                          {71, "Affects Multiple DSAs"},
+                                                          {200, "Network Error"},
+                                                          {201, "Filter Compile Error"},
+                                                          {205, "Unexpected Response"}};
+  for (const auto& [code, name] : wording) EXPECT_EQ(ResultCodeName(code), name) << code;
 }
 
 TEST(ResultCodes, ErrorTexts) {

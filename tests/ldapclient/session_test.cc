@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ldapclient/ber_listing.h"
+#include "ldapclient/scripted_stream.h"
 #include "ldapclient/test_bytes.h"
 
 namespace tessarow::ldapclient {
@@ -22,87 +23,6 @@ namespace {
 
 using test_bytes::Bytes;
 using Lines = std::vector<std::string>;
-
-// What the scripted stream hands out, in order. A step becomes readable once
-// the session has written `afterWrites` requests, as an answer arrives only
-// after its request.
-struct Step {
-  enum Kind { kData, kPause, kEnd, kFail };
-  Kind kind = kData;
-  std::string bytes;  // kData: the bytes; kFail: the description
-  size_t afterWrites = 1;
-};
-
-Step Data(std::string bytes, size_t afterWrites = 1) { return Step{Step::kData, std::move(bytes), afterWrites}; }
-Step End(size_t afterWrites = 1) { return Step{Step::kEnd, "", afterWrites}; }
-
-// The script and what the session did with the stream, kept by the test.
-struct Script {
-  std::deque<Step> steps;
-  Lines written;
-  size_t reads = 0;
-  // Every call on the stream ("write", "wait" for a read that may block,
-  // "look" for one that may not, "tls") and every BeforeBlocking notice
-  // ("before blocking"), in order.
-  Lines events;
-  bool closed = false;
-  std::string writeFailure;  // when set, every write fails with it
-  std::string tlsHost;
-  std::string tlsReceived;
-};
-
-class ScriptedStream final : public ByteStream {
- public:
-  explicit ScriptedStream(Script& script) : script_(script) {}
-
-  std::expected<ReadResult, Error> Read(std::span<char> into, bool wait) override {
-    ++script_.reads;
-    script_.events.push_back(wait ? "wait" : "look");
-    while (!script_.steps.empty()) {
-      Step& step = script_.steps.front();
-      if (step.afterWrites > script_.written.size()) break;
-      switch (step.kind) {
-        case Step::kPause:
-          script_.steps.pop_front();
-          if (!wait) return ReadResult{};
-          continue;
-        case Step::kEnd: return ReadResult{0, true};
-        case Step::kFail: return std::unexpected(Error::Plain(step.bytes));
-        case Step::kData: {
-          size_t n = std::min(into.size(), step.bytes.size());
-          std::memcpy(into.data(), step.bytes.data(), n);
-          step.bytes.erase(0, n);
-          if (step.bytes.empty()) script_.steps.pop_front();
-          return ReadResult{n, false};
-        }
-      }
-    }
-    if (wait) {
-      ADD_FAILURE() << "the session waits for bytes the script never sends";
-      return ReadResult{0, true};
-    }
-    return ReadResult{};
-  }
-
-  std::expected<void, Error> Write(std::string_view bytes) override {
-    script_.events.push_back("write");
-    if (!script_.writeFailure.empty()) return std::unexpected(Error::Plain(script_.writeFailure));
-    script_.written.emplace_back(bytes);
-    return {};
-  }
-
-  std::expected<void, Error> StartTls(const std::string& host, std::string_view received) override {
-    script_.events.push_back("tls");
-    script_.tlsHost = host;
-    script_.tlsReceived = received;
-    return {};
-  }
-
-  void Close() override { script_.closed = true; }
-
- private:
-  Script& script_;
-};
 
 // Every notice as a line: "unexpected ID CLOSING" followed by the listing,
 // or "fault DESCRIPTION".
@@ -121,7 +41,8 @@ struct Fixture {
   explicit Fixture(std::deque<Step> steps) {
     script.steps = std::move(steps);
     reporter.events = &script.events;
-    session = std::make_unique<Session>(std::make_unique<ScriptedStream>(script), "ldap.keldor.example", reporter);
+    session = std::make_unique<Session>(std::make_unique<ScriptedStream>(script), "ldap.keldor.example", reporter,
+                                        ScriptedTls(script));
   }
   // Sends a request of arbitrary bytes under the next message ID.
   int64_t Request() {
@@ -284,8 +205,8 @@ TEST(SessionFraming, RequestsInFlightEachGetTheirOwnMessages) {
   EXPECT_EQ(test_bytes::Hex(std::string(done->contents)), test_bytes::Hex(done2.substr(2)));
   f.session->Finish(2);
   Lines notices = kUnsolicitedNotice;
-  notices.insert(notices.end(), {"unexpected 2 false", "SEQUENCE (2 elements)", "  INTEGER 2",
-                                 "  [APPLICATION 24] (0 elements)"});
+  notices.insert(notices.end(),
+                 {"unexpected 2 false", "SEQUENCE (2 elements)", "  INTEGER 2", "  [APPLICATION 24] (0 elements)"});
   EXPECT_EQ(f.reporter.notices, notices);
 
   // A response that arrived whole before the stream ended is still handed out.

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/interrupt_cleanup.h"
+#include "terminal/interrupt_cleanup.h"
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 
 class StatusLine {
  public:
@@ -75,4 +75,4 @@ class StatusLine {
   std::string shown_;  // the text on the terminal now; empty: none
 };
 
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal

@@ -1,4 +1,4 @@
-#include "cmd/line_reader.h"
+#include "terminal/line_reader.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/output.h"
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 
 std::optional<std::string> LineReader::ReadLine() {
   std::string line;
@@ -34,4 +34,4 @@ std::optional<std::string> LineReader::ReadLine() {
   }
 }
 
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal

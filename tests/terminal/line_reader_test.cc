@@ -1,4 +1,4 @@
-#include "cmd/line_reader.h"
+#include "terminal/line_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace cmd = tessarow::cmd;
+namespace terminal = tessarow::terminal;
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(ConfigureLineReader, LinesShareOneBufferAndKeepEverythingButTheLineFeed) {
   // All of it arrives in one read: the later answers must come from the buffer.
   input.Feed("alice\r\n\n  spaced  \ntail without end");
   input.CloseWrite();
-  cmd::LineReader reader(input.read);
+  terminal::LineReader reader(input.read);
   EXPECT_EQ(reader.ReadLine(), "alice\r");
   EXPECT_EQ(reader.ReadLine(), "");
   EXPECT_EQ(reader.ReadLine(), "  spaced  ");
@@ -57,7 +57,7 @@ TEST(ConfigureLineReader, LinesLongerThanTheBufferComeWhole) {
     input.Feed(first + "\n" + second + "\n");
     input.CloseWrite();
   });
-  cmd::LineReader reader(input.read);
+  terminal::LineReader reader(input.read);
   EXPECT_EQ(reader.ReadLine(), first);
   EXPECT_EQ(reader.ReadLine(), second);
   EXPECT_EQ(reader.ReadLine(), std::nullopt);
@@ -65,7 +65,7 @@ TEST(ConfigureLineReader, LinesLongerThanTheBufferComeWhole) {
 }
 
 TEST(ConfigureLineReader, ReadFailureIsNoAnswer) {
-  cmd::LineReader reader(-1);
+  terminal::LineReader reader(-1);
   EXPECT_EQ(reader.ReadLine(), std::nullopt);
 }
 

@@ -1,10 +1,10 @@
-// The texts of the status line (cmd/status_line.h); how it reaches the
+// The texts of the status line (terminal/status_line.h); how it reaches the
 // terminal is tested through a pseudo-terminal in tests/members.
 #include <gtest/gtest.h>
 
-#include "cmd/status_line.h"
+#include "terminal/status_line.h"
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 namespace {
 
 using Stage = StatusLine::Stage;
@@ -46,4 +46,4 @@ TEST(StatusLineText, FitReplacesWhatTheTerminalWouldObeyAndCutsByCharacters) {
 }
 
 }  // namespace
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 
 // A buffered reader over a descriptor it does not own.
 class LineReader {
@@ -26,4 +26,4 @@ class LineReader {
   size_t end_ = 0;    // one past the last byte read into buffer_
 };
 
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal

@@ -1,4 +1,4 @@
-#include "cmd/interrupt_cleanup.h"
+#include "terminal/interrupt_cleanup.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 
 #include "base/signals_blocked.h"
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 namespace {
 
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
@@ -40,7 +40,7 @@ extern "C" void OnInterrupt(int sig) {
     (void)ignored;
   }
   if (fileSaved) unlink(pendingFile->c_str());
-  struct sigaction fallback{};
+  struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
   sigaction(sig, &fallback, nullptr);
@@ -55,7 +55,7 @@ extern "C" void OnInterrupt(int sig) {
 }  // namespace
 
 InterruptCleanup::InterruptCleanup() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnInterrupt;
   action.sa_mask = HandledSignals();
   for (size_t i = 0; i < std::size(kSignals); ++i) {
@@ -95,4 +95,4 @@ void RememberPendingFile(const std::string& path) {
 
 void RememberStatusLine(bool shown) { statusShown = shown ? 1 : 0; }
 
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal

@@ -1,4 +1,4 @@
-#include "settings/yaml_scalar.h"
+#include "settings/yaml_plain_scalar.h"
 
 #include <array>
 #include <charconv>
@@ -9,8 +9,8 @@
 namespace tessarow::settings {
 namespace {
 
-constexpr std::array<std::string_view, 11> kTrueWords = {"y",  "Y",  "yes",  "Yes",  "YES", "true",
-                                                         "True", "TRUE", "on", "On", "ON"};
+constexpr std::array<std::string_view, 11> kTrueWords = {"y",    "Y",    "yes", "Yes", "YES", "true",
+                                                         "True", "TRUE", "on",  "On",  "ON"};
 constexpr std::array<std::string_view, 11> kFalseWords = {"n",     "N",     "no",  "No",  "NO", "false",
                                                           "False", "FALSE", "off", "Off", "OFF"};
 constexpr std::array<std::string_view, 5> kNullWords = {"", "~", "null", "Null", "NULL"};
@@ -48,10 +48,22 @@ std::optional<Value> ResolveInteger(std::string_view plain) {
   std::string_view number = digits;
   if (digits.size() > 1 && digits[0] == '0') {
     switch (digits[1]) {
-      case 'b': base = 2; number.remove_prefix(2); break;
-      case 'o': base = 8; number.remove_prefix(2); break;
-      case 'x': base = 16; number.remove_prefix(2); break;
-      default: base = 8; number.remove_prefix(1); break;
+      case 'b':
+        base = 2;
+        number.remove_prefix(2);
+        break;
+      case 'o':
+        base = 8;
+        number.remove_prefix(2);
+        break;
+      case 'x':
+        base = 16;
+        number.remove_prefix(2);
+        break;
+      default:
+        base = 8;
+        number.remove_prefix(1);
+        break;
     }
   }
   if (number.empty()) return std::nullopt;
@@ -85,7 +97,8 @@ std::optional<Value> ResolveFloat(std::string_view plain) {
       if (plain[0] == '-') return Value::Float(-std::numeric_limits<double>::infinity());
     }
   }
-  if (plain == ".nan" || plain == ".NaN" || plain == ".NAN") return Value::Float(std::numeric_limits<double>::quiet_NaN());
+  if (plain == ".nan" || plain == ".NaN" || plain == ".NAN")
+    return Value::Float(std::numeric_limits<double>::quiet_NaN());
 
   size_t i = 0;
   if (i < plain.size() && (plain[i] == '+' || plain[i] == '-')) ++i;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 
 // While alive, SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGPIPE (each unless it
 // was ignored when the object was made) run a handler that erases a status
@@ -36,8 +36,8 @@ void ForgetTerminal();
 // The file to remove if a signal ends the process; an empty path forgets it.
 void RememberPendingFile(const std::string& path);
 
-// Whether a status line may stand on standard error (cmd/status_line.h): if
+// Whether a status line may stand on standard error (terminal/status_line.h): if
 // so, a signal that ends the process erases it first.
 void RememberStatusLine(bool shown);
 
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal

@@ -1,4 +1,4 @@
-#include "cmd/password_prompt.h"
+#include "terminal/password_prompt.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "configure_terminal_driver.h"
+#include "cmd/configure_terminal_driver.h"
 
-namespace cmd = tessarow::cmd;
+namespace terminal = tessarow::terminal;
 
 namespace {
 
@@ -30,8 +30,8 @@ std::string Pending(int master) {
 
 // Reads a password on the pair's slave while `typed` goes in at the master,
 // once echo is off, in one piece per element.
-cmd::PasswordRead ReadTyped(PtyPair& pty, const std::vector<std::string>& typed) {
-  auto reading = std::async(std::launch::async, [&] { return cmd::ReadPasswordFromTerminal(pty.slave, ""); });
+terminal::PasswordRead ReadTyped(PtyPair& pty, const std::vector<std::string>& typed) {
+  auto reading = std::async(std::launch::async, [&] { return terminal::ReadPasswordFromTerminal(pty.slave, ""); });
   EXPECT_TRUE(terminal_testing::WaitForEchoOff(pty.master));
   for (const auto& piece : typed) {
     terminal_testing::WriteBytes(pty.master, piece);
@@ -51,7 +51,10 @@ TEST(ConfigurePassword, TerminalBytesBecomeThePasswordWithoutEcho) {
       {"backspace byte takes back one byte", {"ab\bc\n"}, "ac"},
       {"backspace at the start does nothing", {"\b\bxy\n"}, "xy"},
       {"backspace takes one byte of a longer character", {"\xc3\xa9\b\n"}, "\xc3"},
-      {"the terminal's own erase key", {"ab\x7f" "c\n"}, "ac"},
+      {"the terminal's own erase key",
+       {"ab\x7f"
+        "c\n"},
+       "ac"},
       {"carriage return ends the line through ICRNL", {"pw\r"}, "pw"},
       {"quoted carriage return is dropped", {"a\x16\rb\n"}, "ab"},
       {"tab and YAML-looking text stay", {"*\t\"\\: #\n"}, "*\t\"\\: #"},
@@ -62,7 +65,7 @@ TEST(ConfigurePassword, TerminalBytesBecomeThePasswordWithoutEcho) {
   for (const auto& c : cases) {
     PtyPair pty;
     termios before = terminal_testing::Attributes(pty.master);
-    cmd::PasswordRead read = ReadTyped(pty, c.typed);
+    terminal::PasswordRead read = ReadTyped(pty, c.typed);
     EXPECT_EQ(read.password, c.password) << c.name;
     EXPECT_EQ(read.error, 0) << c.name;
     EXPECT_EQ(Pending(pty.master), "") << c.name << ": echoed";
@@ -79,7 +82,7 @@ TEST(ConfigurePassword, CanonicalModeSignalsAndCarriageReturnsAreForcedOnThenRes
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
   raw.c_lflag |= ECHOE;
   ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &raw), 0);
-  auto reading = std::async(std::launch::async, [&] { return cmd::ReadPasswordFromTerminal(pty.slave, ""); });
+  auto reading = std::async(std::launch::async, [&] { return terminal::ReadPasswordFromTerminal(pty.slave, ""); });
   ASSERT_TRUE(terminal_testing::WaitForEchoOff(pty.master));
   termios during = terminal_testing::Attributes(pty.master);
   EXPECT_TRUE(during.c_lflag & ICANON);
@@ -97,7 +100,7 @@ TEST(ConfigurePassword, NotATerminalReadsNothing) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], "server\n", 7), 7);
-  cmd::PasswordRead read = cmd::ReadPasswordFromTerminal(fds[0], "");
+  terminal::PasswordRead read = terminal::ReadPasswordFromTerminal(fds[0], "");
   EXPECT_EQ(read.password, "");
   EXPECT_EQ(read.error, ENOTTY);
   char buffer[16];
@@ -110,12 +113,12 @@ TEST(ConfigurePassword, NotATerminalReadsNothing) {
 // end rather than spin.
 TEST(ConfigurePassword, HungUpTerminalEndsTheReadWithAFailure) {
   PtyPair pty;
-  auto reading = std::async(std::launch::async, [&] { return cmd::ReadPasswordFromTerminal(pty.slave, ""); });
+  auto reading = std::async(std::launch::async, [&] { return terminal::ReadPasswordFromTerminal(pty.slave, ""); });
   ASSERT_TRUE(terminal_testing::WaitForEchoOff(pty.master));
   terminal_testing::WriteBytes(pty.master, "ab\bc");
   close(pty.master);
   pty.master = -1;
-  cmd::PasswordRead read = reading.get();
+  terminal::PasswordRead read = reading.get();
   EXPECT_EQ(read.password, "");
   EXPECT_NE(read.error, 0);
 }

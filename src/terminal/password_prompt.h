@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 
 // What the terminal gave: the password bytes and the errno of a failure
 // (0 when none).
@@ -28,4 +28,4 @@ struct PasswordRead {
 // is typed after it.
 PasswordRead ReadPasswordFromTerminal(int fd, std::string_view question);
 
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal

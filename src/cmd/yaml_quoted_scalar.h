@@ -1,5 +1,5 @@
-// The YAML double-quoted form of one settings value, and the UTF-8 check that
-// decides whether a value has such a form at all.
+// The YAML double-quoted form of one settings value, as configure writes it
+// (the settings reader's typing of plain scalars is settings/yaml_plain_scalar.h).
 #pragma once
 
 #include <string>
@@ -7,11 +7,7 @@
 
 namespace tessarow::cmd {
 
-// True when `text` is well-formed UTF-8: shortest forms only, no surrogate
-// halves, nothing beyond U+10FFFF.
-bool IsValidUtf8(std::string_view text);
-
-// `text` (valid UTF-8) as a double-quoted YAML scalar, quotes included.
+// `text` (valid UTF-8, base::IsValidUtf8) as a double-quoted YAML scalar, quotes included.
 // Backslash and double quote get a backslash; C0 and C1 controls, DEL,
 // U+2028, U+2029, U+FFFE and U+FFFF become \uXXXX with upper-case digits, so
 // the scalar stays on one line and reads back as exactly `text`.

@@ -1,4 +1,4 @@
-// How an unquoted YAML scalar is typed: the YAML 1.1 booleans, nulls,
+// How the settings reader types an unquoted YAML scalar: the YAML 1.1 booleans, nulls,
 // integers and floats; everything else (dates included) stays text.
 #pragma once
 

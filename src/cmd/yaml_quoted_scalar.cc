@@ -1,4 +1,4 @@
-#include "cmd/yaml_scalar.h"
+#include "cmd/yaml_quoted_scalar.h"
 
 #include "base/utf8.h"
 
@@ -6,20 +6,10 @@ namespace tessarow::cmd {
 namespace {
 
 bool NeedsUnicodeEscape(char32_t c) {
-  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0xFFFE ||
-         c == 0xFFFF;
+  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0xFFFE || c == 0xFFFF;
 }
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view text) {
-  while (!text.empty()) {
-    base::Rune rune = base::DecodeRune(text);
-    if (!rune.valid) return false;
-    text.remove_prefix(rune.width);
-  }
-  return true;
-}
 
 std::string QuoteYamlScalar(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";

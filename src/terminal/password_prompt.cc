@@ -1,4 +1,4 @@
-#include "cmd/password_prompt.h"
+#include "terminal/password_prompt.h"
 
 #include <signal.h>
 #include <termios.h>
@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "base/output.h"
-#include "cmd/interrupt_cleanup.h"
+#include "terminal/interrupt_cleanup.h"
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 namespace {
 
 // The job-control signals that stop a process by default.
@@ -61,7 +61,7 @@ class StopSignals {
   // been continued. A stop caught meanwhile (restoring the terminal from the
   // background raises SIGTTOU) is the same stop and is forgotten.
   void StopWith(int sig) {
-    struct sigaction fallback{};
+    struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(sig, &fallback, nullptr);
@@ -71,7 +71,7 @@ class StopSignals {
   }
 
  private:
-  struct sigaction catching_{};
+  struct sigaction catching_ {};
   struct sigaction previous_[std::size(kStopSignals)];
   bool installed_[std::size(kStopSignals)] = {};
 };
@@ -149,12 +149,9 @@ int ReadLine(int fd, StopSignals& stops, PasswordRead& read) {
       case '\b':
         if (!read.password.empty()) read.password.pop_back();
         break;
-      case '\n':
-        return 0;
-      case '\r':
-        break;
-      default:
-        read.password.push_back(byte);
+      case '\n': return 0;
+      case '\r': break;
+      default: read.password.push_back(byte);
     }
   }
 }
@@ -199,4 +196,4 @@ PasswordRead ReadPasswordFromTerminal(int fd, std::string_view question) {
   }
 }
 
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal

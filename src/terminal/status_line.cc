@@ -1,4 +1,4 @@
-#include "cmd/status_line.h"
+#include "terminal/status_line.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include "base/utf8.h"
 #include "cli/printable.h"
 
-namespace tessarow::cmd {
+namespace tessarow::terminal {
 namespace {
 
 using namespace std::chrono_literals;
@@ -162,4 +162,4 @@ void StatusLine::Forget() {
   shown_.clear();
 }
 
-}  // namespace tessarow::cmd
+}  // namespace tessarow::terminal
