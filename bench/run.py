@@ -431,6 +431,8 @@ P3_TARGET = 1.25
 P1_DATA_TARGETS = {"wall": 1.10}
 P6_TEXT_TARGETS = {"wall": 0.25}
 P6_LDAPSEARCH_TARGETS = {"wall": 1.0}
+# --nested over teams against the direct report of the same people.
+P7_TARGETS = {"wall": 1.5}
 # The case the P1 and P2 targets are read from: what a real user runs.
 TARGET_STORE, TARGET_OUTPUT = "system bundle + test CA", TO_PIPE
 
@@ -489,8 +491,8 @@ def main():
     p.add_argument("--no-build", action="store_true")
     p.add_argument("--build-dir", default="build")
     p.add_argument("--skip-growth", action="store_true", help="the same as leaving P4 out of --cases")
-    p.add_argument("--cases", default="P1,P1D,P6,P2D,P2,P3,P4",
-                   help="which cases to run (default: all, P1,P1D,P6,P2D,P2,P3,P4)")
+    p.add_argument("--cases", default="P1,P1D,P6,P2D,P2,P7,P3,P4",
+                   help="which cases to run (default: all, P1,P1D,P6,P2D,P2,P7,P3,P4)")
     args = p.parse_args()
     if args.runs < 1 or args.growth_runs < 1:
         raise SystemExit("--runs and --growth-runs must be at least 1")
@@ -563,6 +565,31 @@ def main():
                   big.ldapsearch("-f", lookup_file, "(%s)", "cn", "member", "name", "mail"),
                   ("tessarow members -a ... -e", "ldapsearch -f FILE '(%s)'"), P2_TARGETS, stores, args, summary)
 
+        if "P7" in chosen:
+            # The same 10,000 people, every one moved one (even roles) or two
+            # (odd roles) levels down into team groups.
+            teams_ldif = os.path.join(work, "teams.ldif")
+            subprocess.run([sys.executable, os.path.join(FIXTURE, "generate-directory"), "--big-teams",
+                            "-o", teams_ldif], check=True)
+            teams = Directory(os.path.join(work, "teams"), teams_ldif)
+            directories.append(teams)
+            users, groups, members, _ = ldif_summary(teams_ldif)
+            # Each directory has a test CA of its own.
+            teams_bundle = with_system_bundle(teams.env["SSL_CERT_FILE"], os.path.join(work, "system-and-teams-ca.pem"))
+            teams_env = trusting(teams.client_env(server="127.0.0.1:" + teams.env["SLAPD_PORT"]), teams_bundle)
+            flat_env = realistic_store[0][1] if realistic_store else stores[-1][1]
+            log(f"\nP7 nested teams: members -a 999999999999 -e --nested over the teams ({groups} groups, "
+                f"{members} member values)  vs  members -a 999999999999 -e over the flat directory")
+            a, b = compare(Command([tessarow, "members", "-a", "999999999999", "-e", "--nested"], teams_env, args.cwd),
+                           Command([tessarow, "members", "-a", "999999999999", "-e"], flat_env, args.cwd),
+                           args.runs, TARGET_OUTPUT, args.stall_ms,
+                           ("tessarow members -a ... -e --nested (teams)", "tessarow members -a ... -e (flat)"),
+                           P7_TARGETS)
+            summary.add("P7 (nested / direct)", "wall", f"{a.median('wall')*1e3:.1f} ms",
+                        f"{b.median('wall')*1e3:.1f} ms", ratio(a, b, "wall"), P7_TARGETS["wall"])
+            teams.stop()
+            directories.remove(teams)
+
         if "P3" in chosen:
             log(f"\nP3 a TAB press (bench/startup; load {load_average():.2f})")
             startup(build_dir, summary)
@@ -577,7 +604,7 @@ def main():
             d.stop()
         shutil.rmtree(work, ignore_errors=True)
     notes = []
-    if chosen & {"P1", "P1D", "P6", "P2D", "P2"}:
+    if chosen & {"P1", "P1D", "P6", "P2D", "P2", "P7"}:
         notes = [f"P1, P2, P6: {TARGET_STORE}, output through a pipe read to its end; {args.runs} rounds",
                  stall_rule(args.stall_ms)]
     summary.print(notes)

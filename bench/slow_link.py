@@ -160,6 +160,8 @@ def main():
     p.add_argument("--delay-ms", type=float, default=5.0, help="delay each way")
     p.add_argument("--big-roles", type=int, default=10,
                    help="roles of the big account, 200 members each (the benchmark directory has 50)")
+    p.add_argument("--nested", action="store_true",
+                   help="also members --nested over the same people moved into team groups (ldapwindow 32)")
     args = p.parse_args()
     if args.runs < 1:
         raise SystemExit("--runs must be at least 1")
@@ -227,6 +229,29 @@ def main():
             bench.log(f"  {'tessarow, ldapwindow ' + str(window):<28} {wall:8.2f} {wall / anchor_wall:13.2f} "
                       f"{wall / base:10.3f} {same + ' ' + outputs[window][:8]:>18}  {target}")
         relay.close()
+
+        if args.nested:
+            # The same people moved one or two levels down into team groups,
+            # through a relay of its own: --nested with ldapwindow 32 against
+            # the direct report with ldapwindow 32 above.
+            teams_ldif = os.path.join(work, "teams.ldif")
+            bench.subprocess.run([sys.executable, os.path.join(bench.FIXTURE, "generate-directory"), "--big-teams",
+                                  "--big-roles", str(args.big_roles), "-o", teams_ldif], check=True)
+            teams = bench.Directory(os.path.join(work, "teams"), teams_ldif)
+            try:
+                teams_relay = DelayRelay(int(teams.env["SLAPD_PORT"]), args.delay_ms / 1000, lifetime=6 * 3600)
+                tenv = dict(teams.client_env(server=f"127.0.0.1:{teams_relay.port}"), LDAPWINDOW="32")
+                command = bench.Command(to_file(report + ["--nested"], os.path.join(work, "out-nested")), tenv, cwd)
+                bench.measure(command)  # warm-up
+                nested = bench.Samples([bench.measure(command) for _ in range(args.runs)])
+                bench.log(nested.row("tessarow --nested ldapwindow 32"))
+                wall, direct = nested.median("wall"), windowed[32].median("wall")
+                verdict = "met" if wall / direct <= 2.0 else "MISSED"
+                bench.log(f"  --nested (teams) {wall:.2f} s against the direct report {direct:.2f} s, both with "
+                          f"ldapwindow 32: {wall / direct:.2f}×  (target ≤ 2×: {verdict})")
+                teams_relay.close()
+            finally:
+                teams.stop()
     finally:
         if directory is not None:
             directory.stop()

@@ -1,10 +1,13 @@
 #include "accounts/account_reports.h"
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 #include <string>
 
 #include "ldap/dn_text.h"
 #include "ldap/group_members.h"
+#include "ldap/nested_groups.h"
 
 namespace tessarow::accounts {
 namespace {
@@ -88,6 +91,81 @@ std::expected<bool, DirectoryError> searchAllUserAccounts(std::string_view email
   return found;
 }
 
+namespace {
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<bool, DirectoryError> searchNestedUserAccounts(std::string_view email, std::string_view dn,
+                                                             std::string_view prefix, Session& session,
+                                                             report::Renderer& out, int lookupWindow) {
+  auto person = ldap::LdapPersonWithGroups(dn, session);
+  if (!person) return std::unexpected(std::move(person.error()));
+  out.Line(prefix.empty() ? std::string(kAllUserHeader) : std::string(prefix) + " accounts under this user: ");
+  const std::vector<ldap::NamedEntry> entries = ldap::InNameOrder(*person, "cn");
+  ldap::NestedGroups nested(ldap::NestedDirection::kMemberOf, session, lookupWindow);
+  for (const ldap::NamedEntry& entry : entries) {
+    auto groups = ldap::LdapUserGroups(entry.dn, entry.attributes, session);
+    if (!groups) return std::unexpected(std::move(groups.error()));
+    nested.AddStart(entry.dn, entry.name, groups->values);
+  }
+  if (auto expanded = nested.Expand(); !expanded) return std::unexpected(std::move(expanded.error()));
+
+  bool found = false;
+  for (const ldap::NamedEntry& entry : entries) {
+    std::vector<ldap::Reached> reached = nested.ReachedFrom(entry.dn);
+    // The chain as a role review reads it: from the group down to the person.
+    for (ldap::Reached& group : reached) std::ranges::reverse(group.via);
+    if (prefix.empty()) {
+      for (const ldap::Reached& group : reached) {
+        found = true;
+        std::optional<std::string> cn;
+        if (group.entry->kind == ldap::NestedKind::kGroup) {
+          cn = group.entry->name;
+        } else {
+          cn = ldap::FirstComponentValue(group.value, "cn");
+        }
+        out.Account({.person = email,
+                     .personDn = dn,
+                     .group = cn ? std::optional<std::string_view>(*cn) : std::nullopt,
+                     .groupDn = group.value,
+                     .prefix = {},
+                     .via = group.via});
+      }
+      continue;
+    }
+    // The groups of the prefix, in the order of the direct report: by
+    // name, then DN. The server matches the prefix without regard to case
+    // there, and so does this.
+    std::vector<const ldap::Reached*> named;
+    for (const ldap::Reached& group : reached) {
+      if (group.entry->kind == ldap::NestedKind::kGroup && StartsWithIgnoringCase(group.entry->name, prefix))
+        named.push_back(&group);
+    }
+    std::ranges::sort(named, [](const ldap::Reached* a, const ldap::Reached* b) {
+      return std::tie(a->entry->name, a->entry->dn) < std::tie(b->entry->name, b->entry->dn);
+    });
+    for (const ldap::Reached* group : named) {
+      found = true;
+      out.Account({.person = email,
+                   .personDn = dn,
+                   .group = group->entry->name,
+                   .groupDn = group->value,
+                   .prefix = prefix,
+                   .via = group->via});
+    }
+  }
+  return found;
+}
+
 std::expected<bool, DirectoryError> searchAllAccounts(std::string_view prefix, bool withMembers, Session& session,
                                                       report::Renderer& out) {
   auto groups = ldap::LdapGroupsByPrefix(prefix, withMembers, session);
@@ -103,16 +181,21 @@ std::expected<bool, DirectoryError> searchAllAccounts(std::string_view prefix, b
 
 std::expected<void, DirectoryError> ReturnPrefUserAccounts(const report::Login& login, std::string_view prefix,
                                                            std::string_view email, ldap::Notices& notices,
-                                                           report::Renderer& out) {
+                                                           report::Renderer& out, const Nesting& nesting) {
   auto worker = [&](std::string_view dn, Session& session) {
-    return searchPrefUserAccounts(email, dn, prefix, session, out);
+    return nesting.nested ? searchNestedUserAccounts(email, dn, prefix, session, out, nesting.lookupWindow)
+                          : searchPrefUserAccounts(email, dn, prefix, session, out);
   };
   return ReportOnPerson(login, notices, prefix.empty() || email.empty(), email, out, worker, kNoPrefixAccounts);
 }
 
 std::expected<void, DirectoryError> ReturnAllUserAccounts(const report::Login& login, std::string_view email,
-                                                          ldap::Notices& notices, report::Renderer& out) {
-  auto worker = [&](std::string_view dn, Session& session) { return searchAllUserAccounts(email, dn, session, out); };
+                                                          ldap::Notices& notices, report::Renderer& out,
+                                                          const Nesting& nesting) {
+  auto worker = [&](std::string_view dn, Session& session) {
+    return nesting.nested ? searchNestedUserAccounts(email, dn, {}, session, out, nesting.lookupWindow)
+                          : searchAllUserAccounts(email, dn, session, out);
+  };
   return ReportOnPerson(login, notices, email.empty(), email, out, worker, kNoGroups);
 }
 
@@ -148,10 +231,15 @@ std::expected<bool, DirectoryError> RowsOnPerson(const report::Login& login, std
 std::expected<bool, DirectoryError> PersonAccountRows(const report::Login& login,
                                                       std::span<const std::string_view> prefixes,
                                                       std::string_view email, ldap::Notices& notices,
-                                                      report::Renderer& out) {
+                                                      report::Renderer& out, const Nesting& nesting) {
   return RowsOnPerson(
       login, email, notices, [&](std::string_view dn, Session& session) -> std::expected<void, DirectoryError> {
         for (std::string_view prefix : prefixes) {
+          if (nesting.nested) {
+            auto found = searchNestedUserAccounts(email, dn, prefix, session, out, nesting.lookupWindow);
+            if (!found) return std::unexpected(std::move(found.error()));
+            continue;
+          }
           auto groups = ldap::LdapGroupsOfMember(prefix, dn, session);
           if (!groups) return std::unexpected(std::move(groups.error()));
           for (const ldap::NamedEntry& group : ldap::InNameOrder(*groups, "cn")) {
@@ -164,10 +252,13 @@ std::expected<bool, DirectoryError> PersonAccountRows(const report::Login& login
 }
 
 std::expected<bool, DirectoryError> PersonGroupRows(const report::Login& login, std::string_view email,
-                                                    ldap::Notices& notices, report::Renderer& out) {
+                                                    ldap::Notices& notices, report::Renderer& out,
+                                                    const Nesting& nesting) {
   return RowsOnPerson(login, email, notices,
                       [&](std::string_view dn, Session& session) -> std::expected<void, DirectoryError> {
-                        auto found = searchAllUserAccounts(email, dn, session, out);
+                        auto found = nesting.nested ? searchNestedUserAccounts(email, dn, {}, session, out,
+                                                                               nesting.lookupWindow)
+                                                    : searchAllUserAccounts(email, dn, session, out);
                         if (!found) return std::unexpected(std::move(found.error()));
                         return {};
                       });

@@ -15,6 +15,13 @@
 
 namespace tessarow::accounts {
 
+// Whether the reports on one person follow groups inside groups
+// (ldap/nested_groups.h), and how many of its searches may be in flight.
+struct Nesting {
+  bool nested = false;
+  int lookupWindow = 1;
+};
+
 // The text report's entry points, each with a session of its own and the
 // exchange the text report has always had.
 
@@ -22,11 +29,12 @@ namespace tessarow::accounts {
 // group that lists the person's DN among its member values.
 std::expected<void, ldap::DirectoryError> ReturnPrefUserAccounts(const report::Login& login, std::string_view prefix,
                                                                  std::string_view email, ldap::Notices& notices,
-                                                                 report::Renderer& out);
+                                                                 report::Renderer& out, const Nesting& nesting = {});
 
 // Every group in the person's memberOf, whatever its name.
 std::expected<void, ldap::DirectoryError> ReturnAllUserAccounts(const report::Login& login, std::string_view email,
-                                                                ldap::Notices& notices, report::Renderer& out);
+                                                                ldap::Notices& notices, report::Renderer& out,
+                                                                const Nesting& nesting = {});
 
 // Every group whose cn begins with `prefix`.
 std::expected<void, ldap::DirectoryError> ReturnAllAccounts(const report::Login& login, std::string_view prefix,
@@ -42,11 +50,12 @@ std::expected<void, ldap::DirectoryError> ReturnAllAccounts(const report::Login&
 std::expected<bool, ldap::DirectoryError> PersonAccountRows(const report::Login& login,
                                                             std::span<const std::string_view> prefixes,
                                                             std::string_view email, ldap::Notices& notices,
-                                                            report::Renderer& out);
+                                                            report::Renderer& out, const Nesting& nesting = {});
 
 // Every group of one person.
 std::expected<bool, ldap::DirectoryError> PersonGroupRows(const report::Login& login, std::string_view email,
-                                                          ldap::Notices& notices, report::Renderer& out);
+                                                          ldap::Notices& notices, report::Renderer& out,
+                                                          const Nesting& nesting = {});
 
 // Every account group of each prefix, by name alone (no member values).
 std::expected<void, ldap::DirectoryError> AccountRows(const report::Login& login,
@@ -62,6 +71,14 @@ std::expected<bool, ldap::DirectoryError> searchPrefUserAccounts(std::string_vie
                                                                  report::Renderer& out);
 std::expected<bool, ldap::DirectoryError> searchAllUserAccounts(std::string_view email, std::string_view dn,
                                                                 ldap::Session& session, report::Renderer& out);
+// Every group the person reaches through memberOf at any depth, each once
+// with the groups in between as its via (from the group down to the
+// person): with an empty `prefix` all of them, in the order of a walk from
+// the person's memberOf values; else those whose cn begins with `prefix`,
+// by name. The header as the direct reports have it.
+std::expected<bool, ldap::DirectoryError> searchNestedUserAccounts(std::string_view email, std::string_view dn,
+                                                                   std::string_view prefix, ldap::Session& session,
+                                                                   report::Renderer& out, int lookupWindow);
 std::expected<bool, ldap::DirectoryError> searchAllAccounts(std::string_view prefix, bool withMembers,
                                                             ldap::Session& session, report::Renderer& out);
 

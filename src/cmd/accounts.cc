@@ -15,13 +15,13 @@ constexpr std::string_view kNoFlag = "Please input a flag. You can run tessarow 
 // The text report: an empty line, each report selected with a session
 // of its own, an empty line.
 void RunTextReports(const report::Login& login, const std::string& email, bool aws, bool divvy,
-                    ldap::Notices& notices) {
+                    const accounts::Nesting& nesting, ldap::Notices& notices) {
   report::TextRenderer out;
   base::PrintLine("");
   if (!email.empty()) {
-    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(login, kAwsGroups, email, notices, out));
-    if (divvy) ExitOnFailure(accounts::ReturnPrefUserAccounts(login, kDivvyGroups, email, notices, out));
-    if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(login, email, notices, out));
+    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(login, kAwsGroups, email, notices, out, nesting));
+    if (divvy) ExitOnFailure(accounts::ReturnPrefUserAccounts(login, kDivvyGroups, email, notices, out, nesting));
+    if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(login, email, notices, out, nesting));
   } else {
     if (aws) ExitOnFailure(accounts::ReturnAllAccounts(login, kAwsGroups, notices, out));
     if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(login, kDivvyGroups, notices, out));
@@ -32,7 +32,7 @@ void RunTextReports(const report::Login& login, const std::string& email, bool a
 
 // The same facts as rows, in one session.
 void RunDataReports(report::Format format, const report::Login& login, const std::string& email, bool aws, bool divvy,
-                    ldap::Notices& notices) {
+                    const accounts::Nesting& nesting, ldap::Notices& notices) {
   if (email.empty() && !aws && !divvy) ExitWithoutRows(kNoFlag);
   std::vector<std::string_view> prefixes;
   if (aws) prefixes.push_back(kAwsGroups);
@@ -40,14 +40,15 @@ void RunDataReports(report::Format format, const report::Login& login, const std
   const report::Table table = email.empty()      ? report::Table::kAccounts
                               : prefixes.empty() ? report::Table::kPersonGroups
                                                  : report::Table::kPersonAccounts;
-  report::DataRenderer out(format, table);
+  // Only the reports on a person follow nested groups.
+  report::DataRenderer out(format, table, nesting.nested && !email.empty());
   out.Start();
   if (email.empty()) {
     ExitOnFailure(accounts::AccountRows(login, prefixes, notices, out));
     return;
   }
-  auto found = prefixes.empty() ? accounts::PersonGroupRows(login, email, notices, out)
-                                : accounts::PersonAccountRows(login, prefixes, email, notices, out);
+  auto found = prefixes.empty() ? accounts::PersonGroupRows(login, email, notices, out, nesting)
+                                : accounts::PersonAccountRows(login, prefixes, email, notices, out, nesting);
   if (!found) ExitOnFailure(std::unexpected(std::move(found.error())));
   if (!*found) ExitWithoutRows("Not a valid email: " + email);
 }
@@ -61,13 +62,17 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   const std::string email = command.GetString("email");
   const bool aws = command.GetBool("aws");
   const bool divvy = command.GetBool("divvy");
+  // ldapwindow is read only where it is used, so a run without --nested
+  // never stops on it.
+  const bool nested = command.GetBool("nested");
+  const accounts::Nesting nesting{.nested = nested, .lookupWindow = nested ? readLookupWindow() : 1};
 
   ldap::Notices& notices = TerminalNotices();
   auto status = terminal::StatusLine::Start();
   if (*format == report::Format::kText) {
-    RunTextReports(login, email, aws, divvy, notices);
+    RunTextReports(login, email, aws, divvy, nesting, notices);
   } else {
-    RunDataReports(*format, login, email, aws, divvy, notices);
+    RunDataReports(*format, login, email, aws, divvy, nesting, notices);
   }
   return {};
 }
@@ -100,6 +105,7 @@ void AddAccountsCommand(cli::Command& root) {
   accounts.AddFlag(cli::StringFlag("email", 'e', "", "Email of user to query account info [input email]"));
   accounts.AddFlag(cli::BoolFlag("aws", 'a', "Query AWS accounts [no input]"));
   accounts.AddFlag(cli::BoolFlag("divvy", 'd', "Query DivvyCloud roles [no input]"));
+  accounts.AddFlag(cli::BoolFlag("nested", 0, "With -e, include groups reached through nested groups [no input]"));
   accounts.AddFlag(OutputFlag());
 }
 

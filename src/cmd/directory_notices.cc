@@ -4,6 +4,7 @@
 
 #include "base/exit.h"
 #include "base/output.h"
+#include "ldap/nested_groups.h"
 #include "ldapclient/ber_listing.h"
 #include "terminal/status_line.h"
 
@@ -38,6 +39,11 @@ class WrittenNotices final : public ldap::Notices {
 
   void Progress(Stage stage, std::string_view subject) override {
     if (terminal::StatusLine* line = terminal::StatusLine::Active()) line->Progress(SessionStage(stage), subject, 0, 0);
+  }
+
+  void NestingTooDeep(std::string_view group) override {
+    base::WriteErr("Nested groups deeper than " + std::to_string(ldap::kNestingLimit) + " levels: " +
+                   std::string(group) + " is not expanded\n");
   }
 
  private:

@@ -24,6 +24,7 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   const std::string account = command.GetString("aws");
   const bool showEmail = command.GetBool("email");
   const bool divvy = command.GetBool("divvy");
+  const bool nested = command.GetBool("nested");
   // The membership report's prefixes end in a space: "AWS SSO " and the
   // account number, and "WW DivvyCloud ".
   std::vector<std::string> prefixes;
@@ -36,16 +37,16 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
     // One session for every group; the rows hold the address whether or
     // not -e was given.
     if (prefixes.empty()) ExitWithoutRows(kNoFlag);
-    report::DataRenderer out(*format, report::Table::kMembers);
+    report::DataRenderer out(*format, report::Table::kMembers, nested);
     out.Start();
     const std::vector<std::string_view> views(prefixes.begin(), prefixes.end());
-    ExitOnFailure(members::MemberRows(login, views, notices, TerminalProgress(), out));
+    ExitOnFailure(members::MemberRows(login, views, notices, TerminalProgress(), out, nested, lookupWindow));
     return {};
   }
   report::TextRenderer out(showEmail);
   base::PrintLine("");
   for (const std::string& prefix : prefixes) {
-    ExitOnFailure(members::ReturnAllMembers(login, prefix, notices, TerminalProgress(), out, lookupWindow));
+    ExitOnFailure(members::ReturnAllMembers(login, prefix, notices, TerminalProgress(), out, lookupWindow, nested));
   }
   if (prefixes.empty()) base::PrintLine(kNoFlag);
   base::PrintLine("");
@@ -79,6 +80,7 @@ void AddMembersCommand(cli::Command& root) {
   members.AddFlag(cli::StringFlag("aws", 'a', "", "Query roles and members AWS accounts [input account number]"));
   members.AddFlag(cli::BoolFlag("divvy", 'd', "Query roles and members for DivvyCloud accounts [no input]"));
   members.AddFlag(cli::BoolFlag("email", 'e', "View members name and email [no input]"));
+  members.AddFlag(cli::BoolFlag("nested", 0, "Include members of groups nested in the roles [no input]"));
   members.AddFlag(OutputFlag());
 }
 

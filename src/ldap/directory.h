@@ -44,6 +44,10 @@ class Notices : public ldapclient::Session::Reporter {
     kSearching,   // the session is bound and the report's searches run
   };
   virtual void Progress(Stage /*stage*/, std::string_view /*subject*/) {}
+
+  // Groups nested deeper than the expansion reads (ldap/nested_groups.h):
+  // `group` (its name) was not expanded. Valid during the call only.
+  virtual void NestingTooDeep(std::string_view /*group*/) {}
 };
 
 // A bound directory session and where its notices go.

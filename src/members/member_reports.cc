@@ -4,6 +4,7 @@
 
 #include "ldap/dn_text.h"
 #include "ldap/group_members.h"
+#include "ldap/nested_groups.h"
 
 namespace tessarow::members {
 namespace {
@@ -85,6 +86,41 @@ std::expected<void, DirectoryError> searchMemberRows(std::string_view prefix, Se
 
 }  // namespace
 
+std::expected<bool, DirectoryError> searchNestedMembers(std::string_view prefix, Session& session,
+                                                        report::Progress& progress, report::Renderer& out,
+                                                        int lookupWindow) {
+  auto result = ldap::LdapGroupsByPrefix(prefix, /*withMembers=*/true, session);
+  if (!result) return std::unexpected(std::move(result.error()));
+  const std::vector<ldap::NamedEntry> entries = ldap::InNameOrder(*result, "cn");
+  ldap::NestedGroups nested(ldap::NestedDirection::kMembers, session, lookupWindow);
+  for (const ldap::NamedEntry& group : entries) {
+    auto values = ldap::LdapGroupMembers(group.dn, group.attributes, session);
+    if (!values) return std::unexpected(std::move(values.error()));
+    nested.AddStart(group.dn, group.name, values->values);
+  }
+  if (auto expanded = nested.Expand(); !expanded) return std::unexpected(std::move(expanded.error()));
+
+  static const std::vector<std::string> kNone;
+  for (const ldap::NamedEntry& group : entries) {
+    const std::string role = group.named() ? RoleOf(group.name, prefix) : std::string(group.dn);
+    out.Line(role + ": ");
+    const std::vector<ldap::Reached> reached = nested.ReachedFrom(group.dn);
+    const size_t total = reached.size();
+    size_t done = 0;
+    for (const ldap::Reached& member : reached) {
+      progress.MembersLookedUp(role, ++done, total);
+      // A group stands for its members, which follow it.
+      if (member.entry->kind == ldap::NestedKind::kGroup) continue;
+      report::MemberRow row =
+          RowOf(group, member.value, member.entry->kind == ldap::NestedKind::kUser ? member.entry->person : kNone);
+      row.via = member.via;
+      out.Member(row);
+    }
+    out.Line("");
+  }
+  return !entries.empty();
+}
+
 std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Session& session,
                                                      report::Progress& progress, report::Renderer& out,
                                                      int lookupWindow) {
@@ -136,10 +172,11 @@ std::expected<bool, DirectoryError> searchAllMembers(std::string_view prefix, Se
 
 std::expected<void, DirectoryError> ReturnAllMembers(const report::Login& login, std::string_view prefix,
                                                      ldap::Notices& notices, report::Progress& progress,
-                                                     report::Renderer& out, int lookupWindow) {
+                                                     report::Renderer& out, int lookupWindow, bool nested) {
   return report::RunReport(login, notices, prefix.empty(), kEmptyAccount, out,
                            [&](Session& session) -> std::expected<void, DirectoryError> {
-                             auto found = searchAllMembers(prefix, session, progress, out, lookupWindow);
+                             auto found = nested ? searchNestedMembers(prefix, session, progress, out, lookupWindow)
+                                                 : searchAllMembers(prefix, session, progress, out, lookupWindow);
                              if (!found) return std::unexpected(std::move(found.error()));
                              if (!*found) out.Line(kNoGroups);
                              return {};
@@ -148,10 +185,15 @@ std::expected<void, DirectoryError> ReturnAllMembers(const report::Login& login,
 
 std::expected<void, DirectoryError> MemberRows(const report::Login& login, std::span<const std::string_view> prefixes,
                                                ldap::Notices& notices, report::Progress& progress,
-                                               report::Renderer& out) {
+                                               report::Renderer& out, bool nested, int lookupWindow) {
   auto session = ldap::Connect(login.server, login.user, login.password, notices, login.options);
   if (!session) return std::unexpected(std::move(session.error()));
   for (std::string_view prefix : prefixes) {
+    if (nested) {
+      auto listed = searchNestedMembers(prefix, **session, progress, out, lookupWindow);
+      if (!listed) return std::unexpected(std::move(listed.error()));
+      continue;
+    }
     auto listed = searchMemberRows(prefix, **session, progress, out);
     if (!listed) return std::unexpected(std::move(listed.error()));
   }

@@ -23,10 +23,13 @@ namespace tessarow::members {
 // with `prefix`, a heading, its member lines, and an empty line per group.
 // Up to `lookupWindow` member look-ups are in flight at once
 // (ldap/name_lookups.h); the report is the same whatever the window.
+// `nested`: the members of groups inside the role groups too, through
+// searchNestedMembers.
 std::expected<void, ldap::DirectoryError> ReturnAllMembers(const report::Login& login, std::string_view prefix,
                                                            ldap::Notices& notices, report::Progress& progress,
                                                            report::Renderer& out,
-                                                           int lookupWindow = ldap::kOneLookupAtATime);
+                                                           int lookupWindow = ldap::kOneLookupAtATime,
+                                                           bool nested = false);
 
 // The rows of the groups of each prefix, from one session, for the data
 // formats: the members' names and addresses come from one search per 200
@@ -35,7 +38,19 @@ std::expected<void, ldap::DirectoryError> ReturnAllMembers(const report::Login& 
 // case of ASCII letters.
 std::expected<void, ldap::DirectoryError> MemberRows(const report::Login& login,
                                                      std::span<const std::string_view> prefixes, ldap::Notices& notices,
-                                                     report::Progress& progress, report::Renderer& out);
+                                                     report::Progress& progress, report::Renderer& out,
+                                                     bool nested = false,
+                                                     int lookupWindow = ldap::kOneLookupAtATime);
+
+// The role groups of `prefix` with every user, contact or other non-group
+// entry reached through member values at any depth (ldap/nested_groups.h),
+// each once per role with the groups in between as the row's via. A
+// member that is a group is not a row of its own. Members come from one
+// search per 200 values a level, up to `lookupWindow` of them in flight.
+// Answers whether it found any group.
+std::expected<bool, ldap::DirectoryError> searchNestedMembers(std::string_view prefix, ldap::Session& session,
+                                                              report::Progress& progress, report::Renderer& out,
+                                                              int lookupWindow = ldap::kOneLookupAtATime);
 
 // The worker behind the text report: one member look-up per member value,
 // after the missing slices of a large group have been fetched

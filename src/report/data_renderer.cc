@@ -13,6 +13,7 @@ constexpr std::string_view kDivvyPrefix = "WW DivvyCloud ";
 constexpr size_t kAccountDigits = 12;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
+constexpr std::string_view kViaColumn = "via";
 constexpr std::array<std::string_view, 4> kAccountsColumns = {"kind", "account", "role", "group"};
 constexpr std::array<std::string_view, 6> kPersonAccountsColumns = {"person",  "person_dn", "kind",
                                                                     "account", "role",      "group"};
@@ -140,15 +141,35 @@ std::string CsvRecord(std::span<const Field> fields) {
 void DataRenderer::Start() {
   if (format_ != Format::kCsv) return;
   std::vector<Field> names(Columns(table_).begin(), Columns(table_).end());
+  if (nested_) names.push_back(kViaColumn);
   base::PrintLine(CsvRecord(names) + "\r");
 }
 
-void DataRenderer::Write(std::span<const Field> fields) {
+void DataRenderer::Write(std::span<const Field> fields, std::span<const std::string_view> via) {
   if (format_ == Format::kCsv) {
-    base::PrintLine(CsvRecord(fields) + "\r");
-  } else {
-    base::PrintLine(JsonObject(Columns(table_), fields));
+    if (!nested_) {
+      base::PrintLine(CsvRecord(fields) + "\r");
+      return;
+    }
+    const std::string joined = ViaText(via);
+    std::vector<Field> withVia(fields.begin(), fields.end());
+    withVia.push_back(joined);
+    base::PrintLine(CsvRecord(withVia) + "\r");
+    return;
   }
+  std::string object = JsonObject(Columns(table_), fields);
+  if (nested_) {
+    object.pop_back();  // the closing brace
+    object += ',';
+    AppendJsonString(object, kViaColumn);
+    object += ":[";
+    for (size_t i = 0; i < via.size(); ++i) {
+      if (i > 0) object += ',';
+      AppendJsonString(object, via[i]);
+    }
+    object += "]}";
+  }
+  base::PrintLine(object);
 }
 
 void DataRenderer::Account(const AccountRow& row) {
@@ -157,17 +178,17 @@ void DataRenderer::Account(const AccountRow& row) {
   switch (table_) {
     case Table::kAccounts: {
       const Field fields[] = {name.kind, name.account, role, row.group};
-      Write(fields);
+      Write(fields, row.via);
       return;
     }
     case Table::kPersonAccounts: {
       const Field fields[] = {row.person, row.personDn, name.kind, name.account, role, row.group};
-      Write(fields);
+      Write(fields, row.via);
       return;
     }
     case Table::kPersonGroups: {
       const Field fields[] = {row.person, row.personDn, row.group, row.groupDn, name.kind, name.account, role};
-      Write(fields);
+      Write(fields, row.via);
       return;
     }
     case Table::kMembers: return;
@@ -178,7 +199,7 @@ void DataRenderer::Member(const MemberRow& row) {
   GroupName name = row.group ? ParseGroupName(*row.group) : GroupName{};
   Field role = row.group ? Field(name.role) : std::nullopt;
   const Field fields[] = {name.kind, name.account, role, row.group, row.memberDn, row.name, row.email};
-  Write(fields);
+  Write(fields, row.via);
 }
 
 }  // namespace tessarow::report

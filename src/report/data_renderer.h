@@ -50,7 +50,10 @@ std::string CsvRecord(std::span<const Field> fields);
 
 class DataRenderer final : public Renderer {
  public:
-  DataRenderer(Format format, Table table) : format_(format), table_(table) {}
+  // `nested`: every row ends with a "via" column, the groups between the
+  // group and the person (JSON: an array of names; CSV: the names joined by
+  // " > ").
+  DataRenderer(Format format, Table table, bool nested = false) : format_(format), table_(table), nested_(nested) {}
 
   // The header row (CSV only); written once, before the first row.
   void Start();
@@ -60,10 +63,11 @@ class DataRenderer final : public Renderer {
   void Member(const MemberRow& row) override;
 
  private:
-  void Write(std::span<const Field> fields);
+  void Write(std::span<const Field> fields, std::span<const std::string_view> via);
 
   Format format_;
   Table table_;
+  bool nested_;
 };
 
 }  // namespace tessarow::report

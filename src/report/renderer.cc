@@ -41,6 +41,20 @@ std::string MemberOfLine(std::string_view component) {
   return line;
 }
 
+std::string ViaText(std::span<const std::string_view> via) {
+  std::string text;
+  for (std::string_view name : via) {
+    if (!text.empty()) text += " > ";
+    text += name;
+  }
+  return text;
+}
+
+std::string ViaSuffix(std::span<const std::string_view> via) {
+  if (via.empty()) return {};
+  return " (via " + ViaText(via) + ")";
+}
+
 std::string AccountLine(const AccountRow& row) {
   if (row.prefix.empty()) return MemberOfLine(FirstDnComponent(row.groupDn));
   return row.group ? GroupLine(*row.group, row.prefix) : std::string(row.groupDn);
@@ -48,21 +62,26 @@ std::string AccountLine(const AccountRow& row) {
 
 void TextRenderer::Line(std::string_view line) { base::PrintLine(line); }
 
-void TextRenderer::Account(const AccountRow& row) { base::PrintLine(AccountLine(row)); }
-
-void TextRenderer::Member(const MemberRow& row) {
-  if (!showEmail_) {
-    base::PrintLine(row.name);
+void TextRenderer::Account(const AccountRow& row) {
+  if (row.via.empty()) {
+    base::PrintLine(AccountLine(row));
     return;
   }
-  std::string_view email = row.email ? *row.email : kNoEmail;
-  if (email.empty()) {
+  base::PrintLine(AccountLine(row) + ViaSuffix(row.via));
+}
+
+void TextRenderer::Member(const MemberRow& row) {
+  std::string_view email = !showEmail_ ? std::string_view() : row.email ? *row.email : kNoEmail;
+  if (email.empty() && row.via.empty()) {
     base::PrintLine(row.name);
     return;
   }
   std::string line = row.name;
-  line += ": ";
-  line += email;
+  if (!email.empty()) {
+    line += ": ";
+    line += email;
+  }
+  line += ViaSuffix(row.via);
   base::PrintLine(line);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ struct AccountRow {
   // first "<prefix> " turned into the role label (the DN when there is no
   // cn); without, the first component of the DN with "CN=" turned into it.
   std::string_view prefix;
+  // With nested groups: the groups between the group and the person, from
+  // the group downward; empty for a direct membership.
+  std::span<const std::string_view> via = {};
 };
 
 // One member of one group of a membership report.
@@ -30,6 +34,9 @@ struct MemberRow {
   std::string_view memberDn;              // the member value
   std::string name;                       // the display name the text report shows
   std::optional<std::string_view> email;  // none when the look-up gave no address
+  // With nested groups: the groups between the group and the member, from
+  // the group downward; empty for a direct member.
+  std::span<const std::string_view> via = {};
 };
 
 class Renderer {
@@ -54,6 +61,12 @@ class TextRenderer final : public Renderer {
  private:
   bool showEmail_;
 };
+
+// " (via A > B)" for a chain of groups; empty text for none.
+std::string ViaSuffix(std::span<const std::string_view> via);
+
+// The chain's names joined by " > ".
+std::string ViaText(std::span<const std::string_view> via);
 
 // The line of an account row in the text report.
 std::string AccountLine(const AccountRow& row);

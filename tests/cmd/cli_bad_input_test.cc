@@ -70,6 +70,7 @@ TEST(CliBadInput, LongestPossibleWord) {
             "--config\tconfig file (default is $HOME/config.yaml)\n"
             "--aws\tQuery AWS accounts [no input]\n-a\tQuery AWS accounts [no input]\n"
             "--divvy\tQuery DivvyCloud roles [no input]\n-d\tQuery DivvyCloud roles [no input]\n"
+            "--nested\tWith -e, include groups reached through nested groups [no input]\n"
             "--output\tOutput format [text, json or csv]\n-o\tOutput format [text, json or csv]\n:4\n",
             golden::kEndedNoFileComp, 0);
   const auto help = Tessarow(dir, {"accounts", "-e", word, "-h"});
@@ -101,6 +102,7 @@ TEST(CliBadInput, HundredThousandWords) {
             "--divvy\tQuery DivvyCloud roles [no input]\n-d\tQuery DivvyCloud roles [no input]\n"
             "--email\tEmail of user to query account info [input email]\n"
             "-e\tEmail of user to query account info [input email]\n"
+            "--nested\tWith -e, include groups reached through nested groups [no input]\n"
             "--output\tOutput format [text, json or csv]\n-o\tOutput format [text, json or csv]\n:4\n",
             golden::kEndedNoFileComp, 0);
 }

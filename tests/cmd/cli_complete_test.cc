@@ -70,16 +70,17 @@ TEST(CliComplete, FlagNames) {
   const std::string email =
       "--email\tEmail of user to query account info [input email]\n"
       "-e\tEmail of user to query account info [input email]\n";
+  const std::string nested = "--nested\tWith -e, include groups reached through nested groups [no input]\n";
   const std::string output = "--output\tOutput format [text, json or csv]\n-o\tOutput format [text, json or csv]\n";
   Check({
-      {{"__complete", "accounts", "-"}, config + aws + divvy + email + output + ":4\n", kEndedNoFileComp},
-      {{"__complete", "accounts", "-e", "x", "-"}, config + aws + divvy + output + ":4\n", kEndedNoFileComp},
-      {{"__complete", "--config", "c.yaml", "accounts", "-a", "-"}, divvy + email + output + ":4\n",
+      {{"__complete", "accounts", "-"}, config + aws + divvy + email + nested + output + ":4\n", kEndedNoFileComp},
+      {{"__complete", "accounts", "-e", "x", "-"}, config + aws + divvy + nested + output + ":4\n", kEndedNoFileComp},
+      {{"__complete", "--config", "c.yaml", "accounts", "-a", "-"}, divvy + email + nested + output + ":4\n",
        kEndedNoFileComp},
       {{"__complete", "accounts", "--e"}, "--email\tEmail of user to query account info [input email]\n:4\n",
        kEndedNoFileComp},
-      {{"__completeNoDesc", "accounts", "--"}, "--config\n--aws\n--divvy\n--email\n--output\n:4\n", kEndedNoFileComp},
-      {{"__completeNoDesc", "members", "-"}, "--config\n--aws\n-a\n--divvy\n-d\n--email\n-e\n--output\n-o\n:4\n",
+      {{"__completeNoDesc", "accounts", "--"}, "--config\n--aws\n--divvy\n--email\n--nested\n--output\n:4\n", kEndedNoFileComp},
+      {{"__completeNoDesc", "members", "-"}, "--config\n--aws\n-a\n--divvy\n-d\n--email\n-e\n--nested\n--output\n-o\n:4\n",
        kEndedNoFileComp},
       {{"__completeNoDesc", "configure", "-"}, "--config\n:4\n", kEndedNoFileComp},
       {{"__completeNoDesc", "-"}, "--config\n--version\n:4\n", kEndedNoFileComp},

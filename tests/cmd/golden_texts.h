@@ -76,6 +76,7 @@ inline const std::string kAccountsUsage =
     "  -d, --divvy           Query DivvyCloud roles [no input]\n"
     "  -e, --email string    Email of user to query account info [input email]\n"
     "  -h, --help            help for accounts\n"
+    "      --nested          With -e, include groups reached through nested groups [no input]\n"
     "  -o, --output string   Output format [text, json or csv] (default \"text\")\n"
     "\n"
     "Global Flags:\n" +
@@ -105,6 +106,7 @@ inline const std::string kMembersHelp = kMembersLong +
                                         "  -d, --divvy           Query roles and members for DivvyCloud accounts [no input]\n"
                                         "  -e, --email           View members name and email [no input]\n"
                                         "  -h, --help            help for members\n"
+                                        "      --nested          Include members of groups nested in the roles [no input]\n"
                                         "  -o, --output string   Output format [text, json or csv] (default \"text\")\n"
                                         "\n"
                                         "Global Flags:\n" +

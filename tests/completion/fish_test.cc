@@ -63,6 +63,7 @@ TEST_F(FishCompletion, CandidatesWithDescriptions) {
                               "-d\tQuery roles and members for DivvyCloud accounts [no input]",
                               "--email\tView members name and email [no input]",
                               "-e\tView members name and email [no input]",
+                              "--nested\tInclude members of groups nested in the roles [no input]",
                               "--output\tOutput format [text, json or csv]",
                               "-o\tOutput format [text, json or csv]"}},
       {"tessarow members -o ", {"text", "json", "csv"}},

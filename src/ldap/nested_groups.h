@@ -1,0 +1,98 @@
+// Groups inside groups: everything a group reaches through its member
+// values at any depth (downward), or every group an entry reaches through
+// memberOf (upward), with the chain of groups in between.
+//
+// The directory is read level by level: the values met at one level that
+// have not been met before are looked up together, one search per 200 DNs
+// (several in flight at once with a look-up window), instead of one search
+// per group. Each entry is read once per NestedGroups, so a cycle ends and
+// a group shared by several roles costs one look-up. The walk needs no
+// server-side transitive matching, so it works the same on any directory.
+// For the 10,000 people of account 999999999999 moved one or two levels down
+// into 250 team groups, `members -a 999999999999 -e --nested` took 783 ms
+// (43 searches) where the direct report of the flat directory, one look-up
+// per member, took 2,374 ms (bench/run P7, loopback, 5 rounds, 2 cores).
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ldap/directory.h"
+#include "ldap/group_members.h"
+#include "ldap/ldap_map.h"
+
+namespace tessarow::ldap {
+
+// How many levels of groups below a start are read. A group found at this
+// depth is not expanded; when it has values of its own the caller gets the
+// NestingTooDeep notice.
+inline constexpr size_t kNestingLimit = 32;
+
+enum class NestedKind {
+  kUser,   // downward only: an entry of object class user
+  kGroup,  // an entry of object class group under the search base
+  kOther,  // anything else: a contact, a foreign principal, a dangling value, an entry outside the base
+};
+
+// One entry met on the way.
+struct NestedEntry {
+  NestedKind kind = NestedKind::kOther;
+  std::string dn;                   // as the link value that first named it
+  std::string name;                 // group: its first cn (the DN when none)
+  std::vector<std::string> person;  // user: its name then mail values, as LdapLookupName gives them
+  std::vector<std::string> links;   // group: its member (or memberOf) values, every slice
+};
+
+// One entry reached from a start.
+struct Reached {
+  const NestedEntry* entry;
+  std::string_view value;              // the link value as stored in the group that holds it
+  std::vector<std::string_view> via;   // names of the groups between the start and the entry, from the start on
+};
+
+enum class NestedDirection {
+  kMembers,   // follows member: the start is a group, and users, groups and others are reached
+  kMemberOf,  // follows memberOf: the start is any entry, and groups (or others) are reached
+};
+
+class NestedGroups {
+ public:
+  // `session` must outlive the object. Up to `window` searches of one level
+  // are in flight at once.
+  NestedGroups(NestedDirection direction, Session& session, int window);
+
+  // A start whose own entry is already at hand: a role group with its
+  // member values, or the person with its memberOf values.
+  void AddStart(std::string_view dn, std::string_view name, std::span<const std::string_view> links);
+
+  // Reads every level below the starts added so far, down to kNestingLimit.
+  std::expected<void, DirectoryError> Expand();
+
+  // Everything the start with this DN reaches, each entry once: the
+  // shortest chain, and of equally short ones the first in name order. In
+  // the order of a walk from the start that takes each group's values in
+  // their stored order and descends into a group where its chain leads.
+  // Groups at kNestingLimit that hold values are named through the
+  // session's notices.
+  std::vector<Reached> ReachedFrom(std::string_view startDn) const;
+
+ private:
+  std::expected<void, DirectoryError> LookUp(std::span<const std::string> keys, std::vector<std::string>& found);
+  void Take(std::string_view dn, const AttributeMap& attributes, std::vector<std::string>& found);
+  std::expected<void, DirectoryError> TakeSlices(const std::string& key, std::string_view dn,
+                                                 const AttributeMap& attributes);
+
+  NestedDirection direction_;
+  Session& session_;
+  size_t window_;
+  std::unordered_map<std::string, NestedEntry> entries_;  // by DnKey
+  std::vector<std::string> starts_;                       // keys of the starts, to expand
+  std::vector<LdapMap> replies_;                          // keep slices' views alive while copying
+};
+
+}  // namespace tessarow::ldap
