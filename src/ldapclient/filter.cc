@@ -1,3 +1,8 @@
+// RFC 4515 text to the BER of an RFC 4511 Filter. Past the usual size as one
+// file because it is one recursive-descent compiler whose steps share the
+// read position and the value being unescaped, and the ready-made by-DN
+// filter beside it must write the same octets with the same tags and fail
+// as its text would.
 #include "ldapclient/filter.h"
 
 #include <vector>

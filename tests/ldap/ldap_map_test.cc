@@ -52,7 +52,6 @@ TEST(LdapMap, MergesRepeatedDnsAndNamesInArrivalOrder) {
   EXPECT_EQ(Strings(a.Find("member")), (Texts{"m1", "m2", "", "m3"}));
   EXPECT_EQ(Strings(a.Find("cn")), (Texts{"a", "a2"}));
   EXPECT_TRUE(a.Find("memberOf").empty());
-  EXPECT_TRUE(a.Find("memberOf").empty());
   EXPECT_FALSE(map.Find("CN=c"));
 }
 

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "ldapclient/session.h"
 
 namespace tessarow::ldapclient {
@@ -19,21 +21,34 @@ struct NoNotices : Session::Reporter {
   void BeforeBlocking() override {}
 };
 
+// A socket listening on 127.0.0.1 at a port the kernel chose.
+struct LoopbackListener {
+  UniqueFd fd;
+  sockaddr_in address{};
+  std::string Port() const { return std::to_string(ntohs(address.sin_port)); }
+};
+
+// Starts `listener` with a queue of `backlog` waiting connections.
+void Listen(int backlog, LoopbackListener& listener) {
+  listener.fd = UniqueFd(socket(AF_INET, SOCK_STREAM, 0));
+  listener.address.sin_family = AF_INET;
+  listener.address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  auto* address = reinterpret_cast<sockaddr*>(&listener.address);
+  ASSERT_EQ(bind(listener.fd.get(), address, sizeof listener.address), 0);
+  ASSERT_EQ(listen(listener.fd.get(), backlog), 0);
+  socklen_t size = sizeof listener.address;
+  ASSERT_EQ(getsockname(listener.fd.get(), address, &size), 0);
+}
+
 // A listener whose queue is full: the kernel drops further connection
 // attempts, so a client waits until its time limit.
 TEST(Tcp, ConnectionAttemptsStopAtTheTimeLimit) {
-  UniqueFd listener(socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener.get(), 0), 0);
-  socklen_t size = sizeof address;
-  getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size);
+  LoopbackListener listener;
+  ASSERT_NO_FATAL_FAILURE(Listen(0, listener));
   UniqueFd first(socket(AF_INET, SOCK_STREAM, 0));
-  ASSERT_EQ(connect(first.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(connect(first.get(), reinterpret_cast<sockaddr*>(&listener.address), sizeof listener.address), 0);
 
-  std::string port = std::to_string(ntohs(address.sin_port));
+  std::string port = listener.Port();
   NoNotices notices;
   auto session = Session::Dial("127.0.0.1:" + port, notices, std::chrono::milliseconds(200));
   ASSERT_FALSE(session);
@@ -42,18 +57,12 @@ TEST(Tcp, ConnectionAttemptsStopAtTheTimeLimit) {
 }
 
 TEST(Tcp, NamesResolveWithinTheLimit) {
-  UniqueFd listener(socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener.get(), 4), 0);
-  socklen_t size = sizeof address;
-  getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size);
+  LoopbackListener listener;
+  ASSERT_NO_FATAL_FAILURE(Listen(4, listener));
 
   // "localhost" may list ::1 first, where nothing listens: the next address is
   // tried within the same limit.
-  auto socket = DialTcp(HostPort{"localhost", std::to_string(ntohs(address.sin_port))}, std::chrono::seconds(10));
+  auto socket = DialTcp(HostPort{"localhost", listener.Port()}, std::chrono::seconds(10));
   ASSERT_TRUE(socket) << socket.error().Text();
 }
 

@@ -5,15 +5,13 @@
 
 #include <string>
 
+#include "entry_text.h"
 #include "settings/reader.h"
 
 namespace tessarow::settings {
 namespace {
 
-std::string At(const Mapping& mapping, std::string_view key) {
-  const Value* value = FindEntry(mapping, key);
-  return value ? ValueText(*value) : "<absent>";
-}
+using settings_test::At;
 
 TEST(JsonReader, Fixture) {
   auto read = ReadJson(R"({

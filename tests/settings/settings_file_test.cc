@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "entry_text.h"
 #include "support/process.h"
 
 namespace tessarow::settings {
 namespace {
 
+using settings_test::At;
 using testing_support::TempDir;
 
 TEST(ExtensionOf, LastDotOfLastElement) {
@@ -64,7 +66,7 @@ TEST(ReadSettingsFile, FailuresGiveNoValues) {
 
   auto read = ReadSettingsFile(dir.WriteFile("ok.yml", good));
   ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(ValueText(*FindEntry(*read, "ldapuser")), "u");
+  EXPECT_EQ(At(*read, "ldapuser"), "u");
 }
 
 }  // namespace

@@ -2,18 +2,20 @@
 
 #include <string>
 
+#include "entry_text.h"
 #include "settings/reader.h"
 
 namespace tessarow::settings {
 namespace {
 
-// The text a setting gets from `written` as the value of a YAML key, or
-// "<absent>" when the file is refused.
+using settings_test::At;
+
+// The text a setting gets from `written` as the value of a YAML key, or the
+// reason when the file is refused.
 std::string TextOf(const std::string& written) {
   auto read = ReadYaml("v: " + written + "\n");
   if (!read) return "<refused: " + read.error().message + ">";
-  const Value* value = FindEntry(*read, "v");
-  return value ? ValueText(*value) : "<absent>";
+  return At(*read, "v");
 }
 
 TEST(YamlTyping, PlainAndQuotedScalars) {
@@ -83,9 +85,9 @@ TEST(YamlReader, KeysLowerCasedAtEveryLevelAndLaterDuplicateWins) {
       "  Inner: 1\n"
       "  INNER: 2\n");
   ASSERT_TRUE(read.has_value()) << read.error().message;
-  EXPECT_EQ(ValueText(*FindEntry(*read, "ldapuser")), "second");
-  EXPECT_EQ(ValueText(*FindEntry(*read, "ldappass")), "secret");
-  EXPECT_EQ(ValueText(*FindEntry(*read, "outer.inner")), "2");
+  EXPECT_EQ(At(*read, "ldapuser"), "second");
+  EXPECT_EQ(At(*read, "ldappass"), "secret");
+  EXPECT_EQ(At(*read, "outer.inner"), "2");
 }
 
 TEST(YamlReader, Utf16AndByteOrderMarks) {
@@ -95,8 +97,7 @@ TEST(YamlReader, Utf16AndByteOrderMarks) {
   for (const std::string& text : {utf16le, utf16be, utf8bom}) {
     auto read = ReadYaml(text);
     ASSERT_TRUE(read.has_value()) << read.error().message;
-    ASSERT_NE(FindEntry(*read, "l"), nullptr);
-    EXPECT_EQ(ValueText(*FindEntry(*read, "l")), "\xc3\xa9");
+    EXPECT_EQ(At(*read, "l"), "\xc3\xa9");
   }
 }
 
@@ -111,11 +112,11 @@ TEST(YamlReader, AnchorsAliasesAndMergeKeys) {
       "  ldapuser: own\n"
       "quoted: {'<<': x}\n");
   ASSERT_TRUE(read.has_value()) << read.error().message;
-  EXPECT_EQ(ValueText(*FindEntry(*read, "copy.ldapserv")), "h:1");
-  EXPECT_EQ(ValueText(*FindEntry(*read, "again")), "plain");
-  EXPECT_EQ(ValueText(*FindEntry(*read, "merged.ldapserv")), "h:1");
-  EXPECT_EQ(ValueText(*FindEntry(*read, "merged.ldapuser")), "own");
-  EXPECT_EQ(ValueText(*FindEntry(*read, "quoted.<<")), "x");
+  EXPECT_EQ(At(*read, "copy.ldapserv"), "h:1");
+  EXPECT_EQ(At(*read, "again"), "plain");
+  EXPECT_EQ(At(*read, "merged.ldapserv"), "h:1");
+  EXPECT_EQ(At(*read, "merged.ldapuser"), "own");
+  EXPECT_EQ(At(*read, "quoted.<<"), "x");
 }
 
 TEST(YamlReader, RefusedDocuments) {
