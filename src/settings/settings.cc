@@ -61,16 +61,21 @@ std::string LookupSetting(const Settings& store, std::string_view key) {
 
 std::string GetSetting(std::string_view key) { return LookupSetting(TheSettings(), key); }
 
-std::optional<int> ParseLookupWindow(std::string_view text) {
-  if (text.empty()) return 1;
-  int window = 0;
+std::optional<int> ParseWholeNumber(std::string_view text, int max) {
+  if (text.empty()) return std::nullopt;
+  int number = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    window = window * 10 + (c - '0');
-    if (window > kMaxLookupWindow) return std::nullopt;
+    number = number * 10 + (c - '0');
+    if (number > max) return std::nullopt;
   }
-  if (window < 1) return std::nullopt;
-  return window;
+  if (number < 1) return std::nullopt;
+  return number;
+}
+
+std::optional<int> ParseLookupWindow(std::string_view text) {
+  if (text.empty()) return 1;
+  return ParseWholeNumber(text, kMaxLookupWindow);
 }
 
 }  // namespace tessarow::settings

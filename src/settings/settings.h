@@ -32,6 +32,11 @@ inline constexpr std::string_view kCredentialKeys[] = {"ldapuser", "ldappass", "
 // `ldappass` is empty (settings/password_command.h).
 inline constexpr std::string_view kPasswordCommandKey = "ldappasscmd";
 
+// The number a setting's text gives when it is decimal digits only (no
+// sign, no space, no unit) with a value from 1 to `max`; anything else,
+// empty text included, is nullopt.
+std::optional<int> ParseWholeNumber(std::string_view text, int max);
+
 // `ldapwindow`: how many member look-ups a membership report may have in
 // flight at once, for slow links. Unset (empty text) is 1, one at a time.
 inline constexpr int kMaxLookupWindow = 256;

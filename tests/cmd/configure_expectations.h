@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/process.h"
+
 namespace configure_expectations {
 
 inline const std::string kUserPrompt = "Please enter your KELDOR username: ";
@@ -71,6 +73,21 @@ inline std::vector<std::string> Names(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A set-up refused after the old file was found (mode 0644): exit status 1,
+// "Using config file:" and then the one fatal line on standard error, and
+// the old file as it was, alone in its directory (no temporary file left).
+inline void ExpectOldFileKept(int status, const std::string& err, const std::string& fatal, const std::string& dir,
+                              const std::string& name) {
+  EXPECT_EQ(status, 1) << name;
+  const std::string using_ = "Using config file: config.yaml\n";
+  ASSERT_TRUE(err.starts_with(using_)) << name << ": " << err;
+  EXPECT_TRUE(IsFatalLine(err.substr(using_.size()), fatal)) << name;
+  const std::string path = dir + "/config.yaml";
+  EXPECT_EQ(testing_support::ReadFile(path), kOldFile) << name;
+  EXPECT_EQ(ModeOf(path), 0644u) << name;
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"config.yaml"}) << name;
 }
 
 }  // namespace configure_expectations

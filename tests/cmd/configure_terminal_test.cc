@@ -210,14 +210,8 @@ TEST(ConfigureTerminal, EndOfFileBeforeAnAnswerKeepsTheOldFile) {
     }
     session.Type("\x04");
     SessionResult result = session.Finish();
-    EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_EQ(result.out, (c.user.empty() ? kUserPrompt : kAllPrompts) + "\n") << c.name;
-    const std::string using_ = "Using config file: config.yaml\n";
-    ASSERT_TRUE(result.err.starts_with(using_)) << c.name << ": " << result.err;
-    EXPECT_TRUE(IsFatalLine(result.err.substr(using_.size()), c.fatal)) << c.name;
-    EXPECT_EQ(ReadFile(path), kOldFile) << c.name;
-    EXPECT_EQ(ModeOf(path), 0644u) << c.name;
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"config.yaml"}) << c.name;
+    ExpectOldFileKept(result.status, result.err, c.fatal, dir.path(), c.name);
     ExpectTerminalRestored(result, session.before(), c.name);
   }
 }
