@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto used = ber::DecodeElement(stream, message);
     if (!used) {
       // What the reader does with a message that has not fully arrived.
-      if (used.error().truncated) (void)ber::DecodeHeader(stream);
+      if (used.error().IsTruncated()) (void)ber::DecodeHeader(stream);
       break;
     }
     if (*used == 0 || *used > stream.size()) fuzzing::Broken("a message took no bytes or more than it had");
