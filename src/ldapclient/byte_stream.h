@@ -1,7 +1,7 @@
 // The bytes to and from the directory server, as one layer of a stack sees
 // them: a socket at the bottom (SocketStream), TLS stacked on it
-// (tls_stream.h). Abstract so that the framing and the session can be tested
-// with a scripted stream.
+// (tls_stream.h). Abstract so that the session can be tested with a
+// scripted stream.
 #pragma once
 
 #include <cstddef>

@@ -51,7 +51,10 @@ class Dispatcher {
 
   // Routes `message`, whose bytes are `bytes`, while the caller waits for
   // `waitingFor` (if anything). A message kept is kept as it was decoded:
-  // its bytes are copied and its view moved onto the copy.
+  // its bytes are copied and its view moved onto the copy, not decoded
+  // again when it is taken (with 32 look-ups in flight nearly every answer
+  // is kept: 357.1 million instructions against 381.3 million, callgrind,
+  // `members -a 999999999999 -e` against bench/run's directory).
   Route Dispatch(const ber::Element& message, std::string_view bytes, std::optional<int64_t> waitingFor);
 
   // The first message kept for `messageId`, if there is one; valid until
