@@ -110,7 +110,8 @@ class Session {
   // 999999999999 -e` with 32 look-ups in flight against bench/run's
   // directory: 274.5 million instructions (callgrind) against 357.1 million
   // with each request written as it is sent; 1,325 writes to the socket and
-  // 1,322 to standard output (strace) against 9,974 and 9,972.
+  // 1,322 to standard output (strace) against 9,974 and 9,972; CPU time
+  // 0.58× and wall time 0.88× (medians of 11 runs side by side).
   class Burst {
    public:
     explicit Burst(Session& session) : session_(session) { ++session.bursts_; }
