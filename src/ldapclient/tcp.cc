@@ -154,10 +154,12 @@ std::expected<base::UniqueFd, Error> DialTcp(const HostPort& server, std::chrono
     auto share = Remaining(deadline) / static_cast<long>(candidates.size() - i);
     auto fd = ConnectOne(*candidates[i], share, listener);
     if (fd) return std::move(*fd);
-    last = fd.error().Within("cannot connect to " + DescribeAddress(candidates[i]->ai_addr) + ": ");
+    last = fd.error().AsNetwork("cannot connect to " + DescribeAddress(candidates[i]->ai_addr) + ": " +
+                                fd.error().cause());
   }
-  if (candidates.size() > 1) last = last->Within("cannot connect to " + Describe(server) + " (last: ", ")");
-  return std::unexpected(last->AsNetwork(last->cause()));
+  if (candidates.size() > 1)
+    last = last->AsNetwork("cannot connect to " + Describe(server) + " (last: " + last->cause() + ")");
+  return std::unexpected(std::move(*last));
 }
 
 }  // namespace tessarow::ldapclient
