@@ -1,6 +1,7 @@
-// The bytes a server sends, read as the client reads them: one LDAPMessage
-// after another, each decoded, listed as an unexpected message would be, and
-// taken apart as an entry, a result and a paged-results control.
+// The bytes a server sends, read as the client reads them: fed to the
+// message reader in two pieces, one LDAPMessage after another, each decoded,
+// listed as an unexpected message would be, and taken apart as an entry, a
+// result and a paged-results control.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/ber_listing.h"
 #include "ldapclient/entry.h"
+#include "ldapclient/message_reader.h"
 #include "ldapclient/messages.h"
 
 namespace ldapclient = tessarow::ldapclient;
@@ -44,18 +46,24 @@ void ReadMessage(const ldapclient::ber::Element& root, ldapclient::EntryBuffers&
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessarow::ldapclient;
   std::string_view stream = fuzzing::AsText(data, size);
-  ber::Element message;
+  // Fed in two pieces, cut where the first byte says, as reads cut a stream.
+  size_t cut = stream.empty() ? 0 : static_cast<uint8_t>(stream[0]) % (stream.size() + 1);
+  MessageReader reader;
+  reader.ExpectLdapFirst();
   EntryBuffers buffers;
-  while (!stream.empty()) {
-    auto used = ber::DecodeElement(stream, message);
-    if (!used) {
-      // What the reader does with a message that has not fully arrived.
-      if (used.error().truncated) (void)ber::DecodeHeader(stream);
-      break;
+  if (!reader.Feed(stream.substr(0, cut))) return 0;
+  bool fedAll = false;
+  for (;;) {
+    auto next = reader.Next(fedAll ? MessageReader::Input::kEnded : MessageReader::Input::kMayFollow);
+    if (!next) break;
+    if (!*next) {
+      if (fedAll) fuzzing::Broken("no message and no failure at the end of input");
+      if (!reader.Feed(stream.substr(cut))) return 0;
+      fedAll = true;
+      continue;
     }
-    if (*used == 0 || *used > stream.size()) fuzzing::Broken("a message took no bytes or more than it had");
-    ReadMessage(message, buffers);
-    stream.remove_prefix(*used);
+    if (reader.messageBytes().empty()) fuzzing::Broken("a message took no bytes");
+    ReadMessage(reader.message(), buffers);
   }
   return 0;
 }

@@ -6,7 +6,9 @@
 namespace tessarow::ldap {
 
 NameLookups::NameLookups(std::span<const std::string> attributes, Session& session, int window)
-    : attributes_(attributes), session_(session), window_(window > 1 ? static_cast<size_t>(window) : 1) {}
+    : attributes_(attributes), session_(session), window_(window > 1 ? static_cast<size_t>(window) : 1) {
+  if (window_ > 1) burst_.emplace(session.client());
+}
 
 void NameLookups::Add(std::span<const std::string_view> dns) { dns_.insert(dns_.end(), dns.begin(), dns.end()); }
 

@@ -56,6 +56,7 @@ class NameLookups {
   size_t started_ = 0;                        // look-ups sent
   std::deque<int64_t> ids_;                   // message IDs of the look-ups sent and not yet read
   std::optional<DirectoryError> notStarted_;  // why look-up `started_` was not sent
+  std::optional<ldapclient::Session::Burst> burst_;  // look-ups go out together, just before a wait
 };
 
 }  // namespace tessarow::ldap

@@ -109,6 +109,7 @@ std::expected<void, DirectoryError> NestedGroups::LookUp(std::span<const std::st
   std::deque<int64_t> ids;
   size_t started = 0;
   ldapclient::Session::WaitsFor lookUp(session_.client(), kLookUpStep);
+  ldapclient::Session::Burst burst(session_.client());  // searches go out together, just before a wait
   for (size_t next = 0; next < filters.size(); ++next) {
     while (started < filters.size() && started - next < window_) {
       auto id = ldapclient::StartPagedSearch(session_.client(), base::kSearchBase, std::string_view(filters[started]),

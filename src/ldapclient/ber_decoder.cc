@@ -27,8 +27,8 @@ constexpr int kMaxLengthOctets = 8;
       if (pos >= bytes.size()) return std::unexpected(Error::Truncated());
       auto octet = static_cast<uint8_t>(bytes[pos++]);
       if (count == 1 && (octet & 0x7F) == 0)
-        return std::unexpected(Error::Plain("invalid first high-tag-number tag byte"));
-      if (count > kMaxTagOctets) return std::unexpected(Error::Plain("high-tag-number tag overflow"));
+        return std::unexpected(Error::Malformed("invalid first high-tag-number tag byte"));
+      if (count > kMaxTagOctets) return std::unexpected(Error::Malformed("high-tag-number tag overflow"));
       header.tag = (header.tag << 7) | (octet & 0x7F);
       if ((octet & 0x80) == 0) break;
     }
@@ -37,27 +37,27 @@ constexpr int kMaxLengthOctets = 8;
   if (pos >= bytes.size()) return std::unexpected(Error::Truncated());
   auto first = static_cast<uint8_t>(bytes[pos++]);
   if (first == 0x80) {
-    if (!header.constructed) return std::unexpected(Error::Plain("indefinite length used with primitive type"));
+    if (!header.constructed) return std::unexpected(Error::Malformed("indefinite length used with primitive type"));
     header.length = -1;
   } else if (first == 0xFF) {
-    return std::unexpected(Error::Plain("invalid length byte 0xff"));
+    return std::unexpected(Error::Malformed("invalid length byte 0xff"));
   } else if (first & 0x80) {
     int count = first & 0x7F;
-    if (count > kMaxLengthOctets) return std::unexpected(Error::Plain("long-form length overflow"));
+    if (count > kMaxLengthOctets) return std::unexpected(Error::Malformed("long-form length overflow"));
     uint64_t length = 0;
     for (int i = 0; i < count; ++i) {
       if (pos >= bytes.size()) return std::unexpected(Error::Truncated());
       length = (length << 8) | static_cast<uint8_t>(bytes[pos++]);
     }
-    if (static_cast<int64_t>(length) < 0) return std::unexpected(Error::Plain("length cannot be less than -1"));
+    if (static_cast<int64_t>(length) < 0) return std::unexpected(Error::Malformed("length cannot be less than -1"));
     header.length = static_cast<int64_t>(length);
   } else {
     header.length = first;
   }
 
   if (!header.constructed && header.length > kMaxPrimitiveLength) {
-    return std::unexpected(Error::Plain("length " + std::to_string(header.length) + " greater than maximum " +
-                                        std::to_string(kMaxPrimitiveLength)));
+    return std::unexpected(Error::Malformed("length " + std::to_string(header.length) + " greater than maximum " +
+                                            std::to_string(kMaxPrimitiveLength)));
   }
   header.size = pos;
   return header;
@@ -92,7 +92,7 @@ class Checker {
   // `element`. `endOfContents` tells whether it was one.
   bool Check(int depth, bool& endOfContents, Element& element);
   size_t position() const { return pos_; }
-  Error& error() { return error_; }
+  Error& error() { return *error_; }
 
  private:
   bool Fail(Error error) {
@@ -102,7 +102,7 @@ class Checker {
 
   std::string_view bytes_;
   size_t pos_ = 0;
-  Error error_;
+  std::optional<Error> error_;
 };
 
 bool Checker::Check(int depth, bool& endOfContents, Element& element) {
@@ -111,7 +111,7 @@ bool Checker::Check(int depth, bool& endOfContents, Element& element) {
   pos_ += header->size;
   endOfContents = IsEndOfContents(*header);
   if (header->constructed && depth >= kMaxDepth) {
-    return Fail(Error::Plain("element nesting deeper than " + std::to_string(kMaxDepth) + " levels"));
+    return Fail(Error::Malformed("element nesting deeper than " + std::to_string(kMaxDepth) + " levels"));
   }
   element = Element{header->tagClass, header->constructed, header->tag, {}};
 
@@ -132,14 +132,14 @@ bool Checker::Check(int depth, bool& endOfContents, Element& element) {
     bool childEnds = false;
     if (!Check(depth + 1, childEnds, child)) return false;
     if (childEnds) {
-      if (definite) return Fail(Error::Plain("eoc child not allowed with definite length"));
+      if (definite) return Fail(Error::Malformed("eoc child not allowed with definite length"));
       break;
     }
     end = pos_;
   }
   if (definite && pos_ - start > declared) {
-    return Fail(
-        Error::Plain("expected to read " + std::to_string(declared) + " bytes, read " + std::to_string(pos_ - start)));
+    return Fail(Error::Malformed("expected to read " + std::to_string(declared) + " bytes, read " +
+                                 std::to_string(pos_ - start)));
   }
   element.contents = bytes_.substr(start, end - start);
   return true;

@@ -23,11 +23,9 @@ bool Dispatcher::InFlight(int64_t messageId) const {
 const ber::Element* Dispatcher::TakeKept(int64_t messageId) {
   auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.messageId == messageId; });
   if (kept == kept_.end()) return nullptr;
-  keptOut_ = std::move(kept->bytes);
+  keptOut_ = std::move(*kept);
   kept_.erase(kept);
-  // It decoded once already, from these very bytes.
-  (void)ber::DecodeElement(keptOut_, keptMessage_);
-  return &keptMessage_;
+  return &keptOut_->message;
 }
 
 Dispatcher::Route Dispatcher::Dispatch(const ber::Element& message, std::string_view bytes,
@@ -41,7 +39,10 @@ Dispatcher::Route Dispatcher::Dispatch(const ber::Element& message, std::string_
   }
   if (waitingFor && *id == *waitingFor) return Route::kWaitedFor;
   if (InFlight(*id)) {
-    kept_.push_back(Kept{*id, std::string(bytes)});
+    Kept& kept = kept_.emplace_back(Kept{*id, std::vector<char>(bytes.begin(), bytes.end()), message});
+    // The message views `bytes`: the same view, moved onto the copy.
+    size_t offset = static_cast<size_t>(message.contents.data() - bytes.data());
+    kept.message.contents = std::string_view(kept.bytes.data() + offset, message.contents.size());
     return Route::kKept;
   }
   reporter_.UnexpectedMessage(*id, closed_, message);

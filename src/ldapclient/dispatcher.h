@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +50,11 @@ class Dispatcher {
   void Close();
 
   // Routes `message`, whose bytes are `bytes`, while the caller waits for
-  // `waitingFor` (if anything).
+  // `waitingFor` (if anything). A message kept is kept as it was decoded:
+  // its bytes are copied and its view moved onto the copy, not decoded
+  // again when it is taken (with 32 look-ups in flight nearly every answer
+  // is kept: 357.1 million instructions against 381.3 million, callgrind,
+  // `members -a 999999999999 -e` against bench/run's directory).
   Route Dispatch(const ber::Element& message, std::string_view bytes, std::optional<int64_t> waitingFor);
 
   // The first message kept for `messageId`, if there is one; valid until
@@ -66,13 +69,15 @@ class Dispatcher {
   std::vector<int64_t> inFlight_;  // sent and not finished, in the order sent
   // Whole messages for a request in flight that came while the caller
   // waited for another, in arrival order; and the one last handed out.
+  // The bytes are a vector: a move keeps them where they are, so the
+  // message's view stays valid.
   struct Kept {
     int64_t messageId;
-    std::string bytes;
+    std::vector<char> bytes;
+    ber::Element message;  // views `bytes`
   };
   std::deque<Kept> kept_;
-  std::string keptOut_;
-  ber::Element keptMessage_;
+  std::optional<Kept> keptOut_;
 };
 
 }  // namespace tessarow::ldapclient

@@ -3,7 +3,9 @@
 namespace tessarow::ldapclient {
 
 std::expected<EntryView, Error> ReadEntry(const ber::Element& op, EntryBuffers& buffers) {
-  auto malformed = [] { return std::unexpected(Error::Network("ldap: malformed search result entry")); };
+  auto malformed = [] {
+    return std::unexpected(Error::Network(Error::Kind::kMalformed, "ldap: malformed search result entry"));
+  };
   std::string_view fields = op.constructed ? op.contents : std::string_view();
   ber::Element dn;
   ber::Element list;

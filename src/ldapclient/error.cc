@@ -1,5 +1,7 @@
 #include "ldapclient/error.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace tessarow::ldapclient {
@@ -68,23 +70,28 @@ std::string_view ResultCodeName(int64_t code) {
   return {};
 }
 
-std::string Error::Text() const {
-  if (!code) return cause;
-  std::string text = "LDAP Result Code ";
-  text += std::to_string(*code);
-  text += " \"";
-  text += ResultCodeName(*code);
-  text += "\": ";
-  text += cause;
-  return text;
+Error Error::System(int number) { return Error(Kind::kSystem, std::nullopt, std::strerror(number), number); }
+
+Error Error::Within(std::string_view before, std::string_view after) const {
+  std::string text;
+  text.reserve(before.size() + cause_.size() + after.size());
+  text.append(before).append(cause_).append(after);
+  return Error(kind_, code_, std::move(text), systemError_);
 }
 
-Error Error::Directory(int64_t code, std::string cause) { return Error{code, std::move(cause), false, false}; }
+Error Error::AsNetwork(std::string cause) const { return Error(kind_, kNetworkError, std::move(cause), systemError_); }
 
-Error Error::Plain(std::string text) { return Error{std::nullopt, std::move(text), false, false}; }
+bool Error::IsConnectionReset() const { return kind_ == Kind::kSystem && systemError_ == ECONNRESET; }
 
-Error Error::Truncated() { return Error{std::nullopt, "unexpected EOF", true, false}; }
-
-Error Error::TimedOut() { return Error{std::nullopt, "timed out", false, true}; }
+std::string Error::Text() const {
+  if (!code_) return cause_;
+  std::string text = "LDAP Result Code ";
+  text += std::to_string(*code_);
+  text += " \"";
+  text += ResultCodeName(*code_);
+  text += "\": ";
+  text += cause_;
+  return text;
+}
 
 }  // namespace tessarow::ldapclient

@@ -6,22 +6,40 @@
 
 namespace tessarow::ldapclient {
 
-FdWait AwaitFd(int fd, short events, WaitTicker* ticker,
-               std::optional<std::chrono::steady_clock::time_point> deadline) {
+NetworkWait::NetworkWait(WaitListener* listener, std::optional<WaitClock::time_point> deadline)
+    : listener_(listener), deadline_(deadline) {
+  if (listener_ == nullptr) return;
+  listener_->BeforeBlocking();
+  every_ = listener_->TickEvery();
+}
+
+std::optional<std::chrono::milliseconds> NetworkWait::NextSlice() {
+  // Asked again for each slice: a status line may come or go while a wait lasts.
+  if (listener_ != nullptr) every_ = listener_->TickEvery();
+  auto slice = every_;
+  if (deadline_) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - WaitClock::now());
+    if (left.count() <= 0) return std::nullopt;
+    if (slice.count() <= 0 || left < slice) slice = left;
+  }
+  return slice;
+}
+
+void NetworkWait::Passed(std::chrono::milliseconds slice) {
+  if (every_.count() > 0 && slice == every_) listener_->Tick();
+}
+
+FdWait AwaitFd(int fd, short events, WaitListener* listener, std::optional<WaitClock::time_point> deadline) {
+  NetworkWait wait(listener, deadline);
+  if (wait.unbounded()) return FdWait::kReady;
   for (;;) {
-    auto every = ticker != nullptr ? ticker->TickEvery() : std::chrono::milliseconds(0);
-    if (every.count() <= 0 && !deadline) return FdWait::kReady;
-    auto slice = every;
-    if (deadline) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return FdWait::kTimedOut;
-      if (slice.count() <= 0 || left < slice) slice = left;
-    }
+    std::optional<std::chrono::milliseconds> slice = wait.NextSlice();
+    if (!slice) return FdWait::kTimedOut;
     pollfd waiting{fd, events, 0};
-    int ready = poll(&waiting, 1, static_cast<int>(slice.count()));
+    int ready = poll(&waiting, 1, static_cast<int>(slice->count()));
     if (ready > 0) return FdWait::kReady;
     if (ready < 0 && errno != EINTR) return FdWait::kFailed;
-    if (ready == 0 && every.count() > 0 && slice == every) ticker->Tick();
+    if (ready == 0) wait.Passed(*slice);
   }
 }
 

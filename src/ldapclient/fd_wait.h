@@ -1,13 +1,40 @@
-// The one wait on a socket: until it is ready, in the slices a WaitTicker
-// asks for, up to a deadline.
+// The one place where the process waits on the network: a wait begins by
+// telling the WaitListener (BeforeBlocking), lasts in the slices it asks
+// for, ticking it after each, and ends at a deadline.
 #pragma once
 
 #include <chrono>
 #include <optional>
 
-#include "ldapclient/wait_ticker.h"
+#include "ldapclient/wait_listener.h"
 
 namespace tessarow::ldapclient {
+
+using WaitClock = std::chrono::steady_clock;
+
+// One wait, from its beginning: the constructor tells `listener` (if any)
+// that the process is about to block.
+class NetworkWait {
+ public:
+  NetworkWait(WaitListener* listener, std::optional<WaitClock::time_point> deadline);
+  NetworkWait(const NetworkWait&) = delete;
+  NetworkWait& operator=(const NetworkWait&) = delete;
+
+  // Neither sliced nor limited: the caller's own blocking call does the
+  // waiting, in one call.
+  bool unbounded() const { return every_.count() <= 0 && !deadline_; }
+  // How long the next slice may last; nullopt once the deadline has passed.
+  // Not for an unbounded wait.
+  std::optional<std::chrono::milliseconds> NextSlice();
+  // A slice of `slice` passed in silence: a full tick slice ticks the
+  // listener.
+  void Passed(std::chrono::milliseconds slice);
+
+ private:
+  WaitListener* listener_;
+  std::optional<WaitClock::time_point> deadline_;
+  std::chrono::milliseconds every_{0};
+};
 
 enum class FdWait {
   kReady,     // `fd` is ready for `events`, or has an error for the next call to report
@@ -15,10 +42,9 @@ enum class FdWait {
   kFailed,    // poll itself failed; errno says why
 };
 
-// Waits until `fd` is ready for `events` (poll's), ticking `ticker` (if any)
-// after every slice it asks for that passes in silence. Without a deadline
-// and without slices there is nothing to wait for here: it returns kReady at
-// once, so the caller's own blocking call does the waiting.
-FdWait AwaitFd(int fd, short events, WaitTicker* ticker, std::optional<std::chrono::steady_clock::time_point> deadline);
+// Waits until `fd` is ready for `events` (poll's), as a NetworkWait. An
+// unbounded wait returns kReady at once, so the caller's own blocking call
+// does the waiting.
+FdWait AwaitFd(int fd, short events, WaitListener* listener, std::optional<WaitClock::time_point> deadline);
 
 }  // namespace tessarow::ldapclient

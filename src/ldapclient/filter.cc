@@ -309,7 +309,7 @@ class FilterCompiler {
   std::string_view text_;
   std::string& out_;
   size_t pos_ = 0;
-  Error error_;
+  Error error_ = Error::FilterCompile({});
   std::string value_;         // the assertion value being read, unescaped
   std::vector<size_t> cuts_;  // where its pieces end
 };

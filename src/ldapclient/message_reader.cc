@@ -2,94 +2,88 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 
 namespace tessarow::ldapclient {
 
 namespace {
 
+// Room() offers at least this much, so one read takes in many messages.
 constexpr size_t kReadBlock = 64 * 1024;
 // A buffer grown for one large message is given back once it is drained.
 constexpr size_t kKeepBuffer = 1024 * 1024;
 
 }  // namespace
 
-void MessageReader::Restack(ByteStream& stream) {
-  stream_ = &stream;
+void MessageReader::Clear() {
   start_ = end_ = handedOut_ = needed_ = 0;
+  tried_ = false;
   message_ = {};
 }
 
-std::expected<size_t, Error> MessageReader::DecodeBuffered() {
+void MessageReader::Release() {
+  if (handedOut_ == 0) return;
+  start_ += handedOut_;
+  handedOut_ = 0;
+  ShrinkIfDrained();
+}
+
+std::span<char> MessageReader::Room() {
+  Release();
+  if (!MakeRoom()) return {};
+  return {buffer_.data() + end_, buffer_.size() - end_};
+}
+
+void MessageReader::Fed(size_t size) {
+  end_ += size;
+  if (size > 0) tried_ = false;
+}
+
+bool MessageReader::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::span<char> room = Room();
+    if (room.empty()) return false;
+    size_t n = std::min(room.size(), bytes.size());
+    std::memcpy(room.data(), bytes.data(), n);
+    Fed(n);
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
+std::expected<bool, Error> MessageReader::Next(Input input) {
+  Release();
+  size_t have = end_ - start_;
+  if (have == 0) {
+    if (input == Input::kEnded) return std::unexpected(Error::EndOfStream());
+    return false;
+  }
+  if (!heardMessage_ && expectLdapFirst_ && buffer_.data()[start_] != '\x30') {
+    return std::unexpected(Error::Plain(Error::Kind::kNotLdap, "no LDAP message"));
+  }
+  // A message is decoded again only once the bytes it declares are here, or
+  // for one of indefinite length when its bytes have doubled or the input
+  // pauses, so a huge message is not decoded over and over; a declared
+  // length is never used to allocate.
+  bool due = needed_ == 0 || have >= needed_ || input == Input::kEnded || (input == Input::kPaused && !neededDeclared_);
+  if (!due) return false;
   auto used = ber::DecodeElement(Buffered(), message_);
   if (used) {
     handedOut_ = *used;
     needed_ = 0;
+    tried_ = false;
     heardMessage_ = true;
+    return true;
   }
-  return used;
-}
-
-std::expected<bool, MessageReader::Failure> MessageReader::Next(bool wait) {
-  start_ += handedOut_;
-  handedOut_ = 0;
-  ShrinkIfDrained();
-  bool idle = false;   // a look found nothing more on the stream for now
-  bool tried = false;  // decoding failed on what is here: wait for more
-  for (;;) {
-    size_t have = end_ - start_;
-    if (have > 0 && !heardMessage_ && expectLdapFirst_ && buffer_.data()[start_] != '\x30')
-      return std::unexpected(Foreign());
-    if (have > 0 && (needed_ == 0 || have >= needed_ || (idle && !neededDeclared_))) {
-      auto used = DecodeBuffered();
-      if (used) return true;
-      if (!used.error().truncated) return std::unexpected(Framing(used.error().cause));
-      // Wait for as many bytes as the message declares before decoding it
-      // again; a declared length is never used to allocate. A message of
-      // indefinite length is tried again when its bytes have doubled, or
-      // when the stream pauses, so a huge one is not decoded over and over.
-      auto header = ber::DecodeHeader(Buffered());
-      neededDeclared_ = header && header->length >= 0;
-      needed_ = neededDeclared_ ? header->size + static_cast<uint64_t>(header->length)
-                                : std::max(2 * have, have + kReadBlock);
-      tried = true;
-      idle = false;
-    }
-
-    if (!MakeRoom()) return std::unexpected(Framing("cannot hold the message in memory"));
-    // While an indefinite-length message arrives, look before waiting, so a
-    // pause in the stream (the message may be whole) is noticed.
-    bool look = wait && needed_ != 0 && !neededDeclared_ && !tried;
-    if (wait && !look) listener_.BeforeBlocking();
-    auto got = stream_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), wait && !look);
-    if (!got) return std::unexpected(Failure{Failure::kStream, std::move(got.error())});
-    if (got->endOfStream) {
-      // The first fault in stream order wins: a decode error inside what did
-      // arrive, else the early end itself.
-      if (end_ > start_) {
-        auto used = DecodeBuffered();
-        if (used) return true;
-        return std::unexpected(Framing(used.error().cause));
-      }
-      return std::unexpected(Framing("unexpected EOF"));
-    }
-    if (got->size == 0) {
-      if (!look) return false;
-      idle = true;
-      continue;
-    }
-    end_ += got->size;
-    tried = false;
-  }
-}
-
-MessageReader::Failure MessageReader::Foreign() {
-  // What else has arrived already belongs to the same greeting or answer.
-  if (MakeRoom()) {
-    auto got = stream_->Read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_), false);
-    if (got) end_ += got->size;
-  }
-  return Failure{Failure::kForeign, Error::Plain("no LDAP message")};
+  if (!used.error().IsTruncated()) return std::unexpected(std::move(used.error()));
+  // The first fault in stream order wins: a decode error inside what did
+  // arrive, else the early end itself.
+  if (input == Input::kEnded) return std::unexpected(Error::EndOfStream());
+  auto header = ber::DecodeHeader(Buffered());
+  neededDeclared_ = header && header->length >= 0;
+  needed_ =
+      neededDeclared_ ? header->size + static_cast<uint64_t>(header->length) : std::max(2 * have, have + kReadBlock);
+  tried_ = true;
+  return false;
 }
 
 bool MessageReader::MakeRoom() {

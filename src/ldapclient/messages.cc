@@ -96,13 +96,14 @@ std::expected<std::optional<std::string_view>, Error> FindPagedCookie(const ber:
     bool present = ber::NextElement(&fields, &value);
     if (present && ber::IsUniversal(value, ber::kTagBoolean)) present = ber::NextElement(&fields, &value);
     if (!present || value.constructed)
-      return std::unexpected(Error::Network("ldap: paged results control without a value"));
+      return std::unexpected(Error::Network(Error::Kind::kMalformed, "ldap: paged results control without a value"));
 
     ber::Element paging;
     auto used = ber::DecodeElement(value.contents, paging);
     std::optional<ber::Element> cookie = used ? ber::Child(paging, 1) : std::nullopt;
     if (!used || !paging.constructed || !cookie || cookie->constructed) {
-      return std::unexpected(Error::Network("ldap: paged results control value does not decode"));
+      return std::unexpected(
+          Error::Network(Error::Kind::kMalformed, "ldap: paged results control value does not decode"));
     }
     return cookie->contents;
   }

@@ -18,19 +18,21 @@ std::expected<void, Error> Load(OpensslLibrary& library) {
   void* handle = dlopen(kLibrary, RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
-    return std::unexpected(Error::Plain(std::string("cannot load ") + kLibrary + ": " + (why ? why : "unknown error")));
+    return std::unexpected(Error::Plain(Error::Kind::kLocal,
+                                        std::string("cannot load ") + kLibrary + ": " + (why ? why : "unknown error")));
   }
-#define TESSAROW_OPENSSL_RESOLVE(name)                                                             \
-  library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                   \
-  if (library.name == nullptr) {                                                                   \
-    return std::unexpected(Error::Plain(std::string("cannot find ") + #name + " in " + kLibrary)); \
+#define TESSAROW_OPENSSL_RESOLVE(name)                                                               \
+  library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                     \
+  if (library.name == nullptr) {                                                                     \
+    return std::unexpected(                                                                          \
+        Error::Plain(Error::Kind::kLocal, std::string("cannot find ") + #name + " in " + kLibrary)); \
   }
   TESSAROW_OPENSSL_FUNCTIONS(TESSAROW_OPENSSL_RESOLVE)
 #undef TESSAROW_OPENSSL_RESOLVE
   // Sessions live until the process ends, and so may OpenSSL's state: its
   // clean-up at exit would only free what the exit frees anyway.
   if (library.OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) != 1) {
-    return std::unexpected(Error::Plain(std::string("cannot initialise ") + kLibrary));
+    return std::unexpected(Error::Plain(Error::Kind::kLocal, std::string("cannot initialise ") + kLibrary));
   }
   return {};
 }

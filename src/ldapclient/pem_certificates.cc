@@ -155,7 +155,8 @@ std::expected<std::vector<PemCertificate>, Error> ReadPemCertificates(std::strin
     if (!label) continue;
     ++blocks;
     auto refused = [&](std::string_view why) {
-      return std::unexpected(Error::Plain("PEM block " + std::to_string(blocks) + ": " + std::string(why)));
+      return std::unexpected(
+          Error::Plain(Error::Kind::kLocal, "PEM block " + std::to_string(blocks) + ": " + std::string(why)));
     };
     size_t endLine = rest.find(kEnd);
     if (endLine == std::string_view::npos || (endLine > 0 && rest[endLine - 1] != '\n')) return refused("no end line");

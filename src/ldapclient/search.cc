@@ -38,7 +38,7 @@ std::expected<bool, Error> ReceivePage(Session& session, int64_t id, const Entry
       onEntry(*entry);
     } else if (op->tag == kSearchResultDone) {
       auto result = ExtractResult(message);
-      if (!result) return std::unexpected(Error::Network("Invalid packet format"));
+      if (!result) return std::unexpected(Error::Network(Error::Kind::kMalformed, "Invalid packet format"));
       if (result->code != 0) return std::unexpected(Error::Directory(result->code, std::string(result->diagnostic)));
       bool more = false;
       if (std::optional<ber::Element> controls = ber::Child(message, 2)) {

@@ -34,8 +34,9 @@ std::string Quoted(std::string_view text) {
 }
 
 std::unexpected<Error> Refused(std::string_view problem, std::string_view address) {
-  return std::unexpected(Error::Network(std::string(problem) + " in server address " + Quoted(address) + ": expected " +
-                                        std::string(kServerAddressForms)));
+  return std::unexpected(Error::Network(Error::Kind::kAddress, std::string(problem) + " in server address " +
+                                                                   Quoted(address) + ": expected " +
+                                                                   std::string(kServerAddressForms)));
 }
 
 // A port must be a decimal number from 1 to 65535: a name from the services

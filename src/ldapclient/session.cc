@@ -1,7 +1,6 @@
 #include "ldapclient/session.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 
 #include "ldapclient/address.h"
 #include "ldapclient/foreign_bytes.h"
@@ -17,7 +16,6 @@ Session::Session(std::unique_ptr<ByteStream> stream, std::string host, Reporter&
       host_(std::move(host)),
       stackTls_(std::move(stackTls)),
       reporter_(reporter),
-      reader_(*stream_, reporter),
       dispatcher_(reporter) {}
 
 std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view address, Reporter& reporter,
@@ -25,7 +23,6 @@ std::expected<std::unique_ptr<Session>, Error> Session::Dial(std::string_view ad
                                                              std::chrono::seconds waitLimit) {
   auto parsed = ParseServerAddress(address);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
-  reporter.BeforeBlocking();
   auto socket = DialTcp(parsed->hostPort, limit, &reporter);
   if (!socket) return std::unexpected(std::move(socket.error()));
   std::string shown = ShowHostPort(parsed->hostPort);
@@ -44,16 +41,17 @@ std::expected<void, Error> Session::Secure() {
   step_ = "TLS handshake";
   auto secured = SecureStream({});
   if (!secured) {
-    if (secured.error().timedOut) return std::unexpected(WaitExpired(step_));
-    std::string cause = "TLS handshake failed (" + secured.error().cause + ")";
+    const Error& failure = secured.error();
+    if (failure.IsTimedOut()) return std::unexpected(WaitExpired(step_));
+    std::string cause = "TLS handshake failed (" + failure.cause() + ")";
     // ldaps to a port that speaks LDAP in the clear (StartTLS): some such
     // servers answer the TLS greeting in LDAP, others just close.
-    if (secured.error().cause == kAnsweredInPlainLdap) {
+    if (failure.IsPlainLdapOnTlsPort()) {
       cause += "; for StartTLS use ldap://" + address_;
-    } else if (secured.error().cause == kClosedDuringHandshake) {
+    } else if (failure.IsClosedDuringHandshake()) {
       cause += "; if the port takes StartTLS, use ldap://" + address_;
     }
-    return std::unexpected(Error::Network(std::move(cause)));
+    return std::unexpected(failure.AsNetwork(std::move(cause)));
   }
   return {};
 }
@@ -62,7 +60,7 @@ Error Session::WaitExpired(std::string_view step) const {
   long seconds = static_cast<long>(waitLimit_.count());
   std::string text = "no answer from " + address_ + " to " + (step == "StartTLS" ? "" : "the ") + std::string(step) +
                      " within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-  return Error::Network(std::move(text));
+  return Error::Network(Error::Kind::kTimedOut, std::move(text));
 }
 
 std::expected<void, Error> Session::Exchange(int64_t id, std::string_view operation) {
@@ -75,7 +73,7 @@ std::expected<void, Error> Session::Exchange(int64_t id, std::string_view operat
     if (operation.empty()) return std::string(text);
     return "ldap: cannot " + std::string(operation) + " (" + std::string(text) + ")";
   };
-  if (!result) return std::unexpected(Error::Network(cause("Invalid packet format")));
+  if (!result) return std::unexpected(Error::Network(Error::Kind::kMalformed, cause("Invalid packet format")));
   if (result->code != 0) return std::unexpected(Error::Directory(result->code, cause(result->diagnostic)));
   return {};
 }
@@ -90,14 +88,14 @@ std::expected<void, Error> Session::StartTls() {
   // Whatever followed the response on the wire belongs to TLS.
   auto secured = SecureStream(reader_.Pending());
   if (!secured) {
-    if (secured.error().timedOut) return std::unexpected(WaitExpired(step_));
-    return std::unexpected(Error::Network("TLS handshake failed (" + secured.error().cause + ")"));
+    const Error& failure = secured.error();
+    if (failure.IsTimedOut()) return std::unexpected(WaitExpired(step_));
+    return std::unexpected(failure.AsNetwork("TLS handshake failed (" + failure.cause() + ")"));
   }
   return {};
 }
 
 std::expected<void, Error> Session::SecureStream(std::string_view received) {
-  reporter_.BeforeBlocking();
   auto secured = stackTls_(std::move(stream_), host_, received);
   if (!secured) {
     // The stream went down with the failed handshake.
@@ -105,7 +103,7 @@ std::expected<void, Error> Session::SecureStream(std::string_view received) {
     return std::unexpected(std::move(secured.error()));
   }
   stream_ = std::move(*secured);
-  reader_.Restack(*stream_);
+  reader_.Clear();
   message_ = {};
   return {};
 }
@@ -120,40 +118,107 @@ std::expected<void, Error> Session::Bind(std::string_view name, std::string_view
   return {};
 }
 
-std::expected<void, Error> Session::Send(int64_t messageId, std::string_view message) {
-  if (!closed_) DrainArrived();
+Error Session::Refused() const {
   // A server that spoke first, and not in LDAP (an SSH greeting), is named
   // as such at the first request.
-  if (closed_ && foreign_) return std::unexpected(*closeError_);
-  if (closed_) return std::unexpected(Error::Network("ldap: connection closed"));
-  reporter_.BeforeBlocking();
+  if (foreign_) return *closeError_;
+  return Error::Network(Error::Kind::kClosed, "ldap: connection closed");
+}
+
+std::expected<void, Error> Session::Send(int64_t messageId, std::string_view message) {
+  if (bursts_ > 0) {
+    if (closed_) return std::unexpected(Refused());
+    held_ += message;
+    heldIds_.push_back(messageId);
+    dispatcher_.Sent(messageId);
+    return {};
+  }
+  if (!closed_) DrainArrived();
+  if (closed_) return std::unexpected(Refused());
   if (auto written = stream_->Write(message); !written) {
-    return std::unexpected(Error::Plain("unable to send request: " + written.error().cause));
+    return std::unexpected(written.error().Within("unable to send request: "));
   }
   dispatcher_.Sent(messageId);
   return {};
 }
 
+Session::Burst::~Burst() {
+  if (--session_.bursts_ > 0 || session_.heldIds_.empty()) return;
+  if (!session_.closed_) session_.DrainArrived();
+  session_.WriteHeld();
+}
+
+void Session::WriteHeld() {
+  if (heldIds_.empty()) return;
+  // On a session that has closed meanwhile the requests are dropped: each
+  // gets the error that closed it, as a request written before the close.
+  if (!closed_) {
+    if (auto written = stream_->Write(held_); !written) {
+      Error error = written.error().Within("unable to send request: ");
+      for (int64_t id : heldIds_) {
+        dispatcher_.Finish(id);
+        unsent_.push_back(Unsent{id, error});
+      }
+    }
+  }
+  held_.clear();
+  heldIds_.clear();
+}
+
 std::expected<ber::Element, Error> Session::Receive(int64_t messageId) {
   if (const ber::Element* kept = dispatcher_.TakeKept(messageId)) return *kept;
   for (;;) {
+    auto unsent = std::ranges::find(unsent_, messageId, &Unsent::messageId);
+    if (unsent != unsent_.end()) return std::unexpected(unsent->error);
     if (closed_) {
       if (closeError_) return std::unexpected(*closeError_);
-      return std::unexpected(Error::Network("ldap: response channel closed"));
+      return std::unexpected(Error::Network(Error::Kind::kClosed, "ldap: response channel closed"));
     }
-    if (ReadAndRoute(messageId, true) == Dispatcher::Route::kWaitedFor) return message_;
+    // Requests held back go out once nothing more has arrived, just before
+    // the wait.
+    bool wait = heldIds_.empty();
+    std::optional<Dispatcher::Route> route = ReadAndRoute(messageId, wait);
+    if (route == Dispatcher::Route::kWaitedFor) return message_;
+    if (!route && !wait && !closed_) WriteHeld();
   }
 }
 
-void Session::Finish(int64_t messageId) { dispatcher_.Finish(messageId); }
+void Session::Finish(int64_t messageId) {
+  std::erase_if(unsent_, [&](const Unsent& u) { return u.messageId == messageId; });
+  dispatcher_.Finish(messageId);
+}
+
+std::expected<bool, Error> Session::ReadMessage(bool wait) {
+  auto input = MessageReader::Input::kMayFollow;
+  for (;;) {
+    auto next = reader_.Next(input);
+    if (!next || *next) return next;
+    std::span<char> room = reader_.Room();
+    if (room.empty()) return std::unexpected(Error::Plain(Error::Kind::kLocal, "cannot hold the message in memory"));
+    // While a message of indefinite length arrives, look before waiting,
+    // so a pause in the stream (the message may be whole) is noticed.
+    bool look = !wait || reader_.LookBeforeWaiting();
+    auto got = stream_->Read(room, !look);
+    if (!got) return std::unexpected(std::move(got.error()));
+    if (got->endOfStream) {
+      input = MessageReader::Input::kEnded;
+    } else if (got->size == 0) {
+      if (!wait) return false;
+      input = MessageReader::Input::kPaused;
+    } else {
+      reader_.Fed(got->size);
+      input = MessageReader::Input::kMayFollow;
+    }
+  }
+}
 
 std::optional<Dispatcher::Route> Session::ReadAndRoute(std::optional<int64_t> waitingFor, bool wait) {
-  auto next = reader_.Next(wait);
-  if (!next) {
-    ReadFailed(std::move(next.error()));
+  auto read = ReadMessage(wait);
+  if (!read) {
+    ReadFailed(read.error());
     return std::nullopt;
   }
-  if (!*next) return std::nullopt;
+  if (!*read) return std::nullopt;
   message_ = reader_.message();
   auto route = dispatcher_.Dispatch(message_, reader_.messageBytes(), waitingFor);
   if (route == Dispatcher::Route::kBroken) CloseSession();
@@ -165,26 +230,26 @@ void Session::DrainArrived() {
   }
 }
 
-void Session::ReadFailed(MessageReader::Failure failure) {
-  const Error& error = failure.error;
-  switch (failure.kind) {
-    case MessageReader::Failure::kForeign:
-      if (!closed_) foreign_ = true;
-      return CloseWith(Error::Network(address_ + " does not answer as an LDAP server: " +
-                                      DescribeForeignBytes(reader_.Pending(), tlsFromTheStart_, address_)));
-    case MessageReader::Failure::kFraming: break;
-    case MessageReader::Failure::kStream:
-      if (error.timedOut) return CloseWith(WaitExpired(step_));
-      // A reset before the server has sent a byte is how many TLS-only
-      // ports (ldaps) take a plain LDAP request.
-      if (!reader_.heardMessage() && !address_.empty() && !tlsFromTheStart_ && reader_.Pending().empty() &&
-          error.cause == std::strerror(ECONNRESET)) {
-        return CloseWith(Error::Plain("unable to read LDAP response packet: " + error.cause +
-                                      "; if the port speaks TLS from the first byte, use ldaps://" + address_));
-      }
-      break;
+void Session::ReadFailed(const Error& error) {
+  if (error.IsNotLdap()) {
+    // What else has arrived already belongs to the same greeting or answer.
+    if (std::span<char> room = reader_.Room(); !room.empty()) {
+      if (auto got = stream_->Read(room, false); got) reader_.Fed(got->size);
+    }
+    if (!closed_) foreign_ = true;
+    return CloseWith(
+        Error::Network(Error::Kind::kNotLdap, address_ + " does not answer as an LDAP server: " +
+                                                  DescribeForeignBytes(reader_.Pending(), tlsFromTheStart_, address_)));
   }
-  CloseWith(Error::Plain("unable to read LDAP response packet: " + error.cause));
+  if (error.IsTimedOut()) return CloseWith(WaitExpired(step_));
+  // A reset before the server has sent a byte is how many TLS-only ports
+  // (ldaps) take a plain LDAP request.
+  if (error.IsConnectionReset() && !reader_.heardMessage() && !address_.empty() && !tlsFromTheStart_ &&
+      reader_.Pending().empty()) {
+    return CloseWith(error.Within("unable to read LDAP response packet: ",
+                                  "; if the port speaks TLS from the first byte, use ldaps://" + address_));
+  }
+  CloseWith(error.Within("unable to read LDAP response packet: "));
 }
 
 void Session::CloseWith(Error error) {

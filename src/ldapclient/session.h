@@ -1,8 +1,9 @@
-// A directory session: the stream to the server, a MessageReader that frames
-// what arrives, a Dispatcher that routes it by message ID, the message-ID
-// counter and the closed state; and the exchanges of its own (StartTLS, the
-// bind). Synchronous: a caller that waits for a response reads the stream
-// itself.
+// A directory session: the stream to the server, which it alone reads and
+// writes; a MessageReader it feeds what arrives, to frame it; a Dispatcher
+// that routes each message by its ID; the message-ID counter, the closed
+// state and the requests held back for one write (Burst); and the exchanges
+// of its own (StartTLS, the bind). Synchronous: a caller that waits for a
+// response reads the stream itself.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/byte_stream.h"
@@ -20,7 +22,7 @@
 #include "ldapclient/error.h"
 #include "ldapclient/message_reader.h"
 #include "ldapclient/tls_stream.h"
-#include "ldapclient/wait_ticker.h"
+#include "ldapclient/wait_listener.h"
 
 namespace tessarow::ldapclient {
 
@@ -28,17 +30,18 @@ class Session {
  public:
   // What the session meets on the stream that answers no request
   // (Dispatcher::Reporter), each call on the caller's thread, the session
-  // going on afterwards. BeforeBlocking comes before every wait on the
-  // network: a name lookup and connect, a write, a read that waits, the TLS
-  // handshake; the moment for the caller to let out what it holds back, so
-  // nothing it has formed waits on the server. As a WaitTicker it may also
-  // ask for a sign of life while a wait lasts.
-  class Reporter : public Dispatcher::Reporter, public BlockingListener, public WaitTicker {};
+  // going on afterwards; and, as a WaitListener, every wait on the network
+  // of a session made by Dial (the name lookup and connect, each write, each
+  // read that waits, those of the TLS handshake too) before it begins: the
+  // moment for the caller to let out what it holds back, so nothing it has
+  // formed waits on the server. It may also ask for a sign of life while a
+  // wait lasts.
+  class Reporter : public Dispatcher::Reporter, public WaitListener {};
 
   // Checks the form of `address` (ldapclient/server_address.h), then opens
   // the TCP connection; resolution and connection share `limit`. Every wait
   // of the session, this one included, ticks the reporter as it asks
-  // (WaitTicker); a blocking write does not. With a `waitLimit`, each later
+  // (WaitListener); a blocking write does not. With a `waitLimit`, each later
   // wait for the server (a response, each read of the TLS handshake) fails
   // after that much silence, with a network error naming the address, what
   // was waited for and the seconds.
@@ -86,15 +89,39 @@ class Session {
   // time; a caller may send more before receiving (member look-ups over a
   // slow link), and each then gets its own responses in the order they came.
   int64_t TakeMessageId() { return nextMessageId_++; }
+  // Writes `message`, after reporting what has already arrived; within a
+  // Burst, holds it back instead (a closed session refuses it at once).
   std::expected<void, Error> Send(int64_t messageId, std::string_view message);
   // The next response carrying `messageId` (the LDAPMessage); it views the
   // received bytes and stays valid until the next call on this session. One
   // kept earlier comes first, even once the session has closed: it arrived
-  // whole before whatever closed it.
+  // whole before whatever closed it. A request held back by a Burst whose
+  // write failed gets that failure ("unable to send request: ...").
   std::expected<ber::Element, Error> Receive(int64_t messageId);
   // Ends the request: messages for it still kept, and any that come later,
   // are reported as answering no request.
   void Finish(int64_t messageId);
+
+  // While one lives, Send holds requests back and they go out together, in
+  // one write to the stream (so over TLS in one record): when the outermost
+  // burst ends, or when the session is about to wait for an answer and
+  // nothing more has arrived, whichever comes first. The bytes and their
+  // order stay those of the requests sent one by one. `members -a
+  // 999999999999 -e` with 32 look-ups in flight against bench/run's
+  // directory: 274.5 million instructions (callgrind) against 357.1 million
+  // with each request written as it is sent; 1,325 writes to the socket and
+  // 1,322 to standard output (strace) against 9,974 and 9,972; CPU time
+  // 0.58× and wall time 0.88× (medians of 11 runs side by side).
+  class Burst {
+   public:
+    explicit Burst(Session& session) : session_(session) { ++session.bursts_; }
+    ~Burst();
+    Burst(const Burst&) = delete;
+    Burst& operator=(const Burst&) = delete;
+
+   private:
+    Session& session_;
+  };
 
   // A buffer to build requests in, reused so each request costs no allocation.
   std::string& requestBuffer() { return request_; }
@@ -116,12 +143,21 @@ class Session {
   // session's own step in the error's cause ("StartTLS"); empty: the result's
   // text alone.
   std::expected<void, Error> Exchange(int64_t id, std::string_view operation);
+  // Reads the stream until the reader has the next message; true when it
+  // has, false when, without `wait`, nothing whole has arrived yet. This is
+  // the one place the stream is read.
+  std::expected<bool, Error> ReadMessage(bool wait);
   // Reads the next message and routes it; what the dispatcher made of it,
   // nullopt when nothing came (without `wait`) or the session closed.
   std::optional<Dispatcher::Route> ReadAndRoute(std::optional<int64_t> waitingFor, bool wait);
-  // The reader failed: closes the session with the error that every
-  // waiting request gets.
-  void ReadFailed(MessageReader::Failure failure);
+  // Reading failed: closes the session with the error that every waiting
+  // request gets, with a hint chosen by its kind.
+  void ReadFailed(const Error& error);
+  // Why a request cannot go out on a closed session.
+  Error Refused() const;
+  // Writes the requests held back, in one write; on failure each of them
+  // gets the error at its Receive.
+  void WriteHeld();
   void CloseWith(Error error);
   // The error of a wait for `step` that ran out of time.
   Error WaitExpired(std::string_view step) const;
@@ -150,6 +186,16 @@ class Session {
   bool foreign_ = false;  // closed because the first bytes were no LDAP
 
   ber::Element message_;  // the message last handed out
+
+  int bursts_ = 0;                // Burst objects alive
+  std::string held_;              // the requests held back, one after another
+  std::vector<int64_t> heldIds_;  // their message IDs
+  struct Unsent {
+    int64_t messageId;
+    Error error;
+  };
+  std::vector<Unsent> unsent_;  // held back, and the write failed
+
   std::string request_;
   std::string filter_;
   EntryBuffers entries_;

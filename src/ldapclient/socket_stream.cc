@@ -4,20 +4,25 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "ldapclient/fd_wait.h"
 
 namespace tessarow::ldapclient {
 
+namespace {
+
+Error Closed() { return Error::Plain(Error::Kind::kClosed, "connection closed"); }
+
+}  // namespace
+
 std::expected<ByteStream::ReadResult, Error> SocketStream::Read(std::span<char> into, bool wait) {
-  if (!socket_) return std::unexpected(Error::Plain("connection closed"));
+  if (!socket_) return std::unexpected(Closed());
   if (wait) {
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-    if (waitLimit_.count() > 0) deadline = std::chrono::steady_clock::now() + waitLimit_;
+    std::optional<WaitClock::time_point> deadline;
+    if (waitLimit_.count() > 0) deadline = WaitClock::now() + waitLimit_;
     // A failed poll counts as ready: recv then reports the error.
-    if (AwaitFd(socket_.get(), POLLIN, ticker_, deadline) == FdWait::kTimedOut) {
+    if (AwaitFd(socket_.get(), POLLIN, listener_, deadline) == FdWait::kTimedOut) {
       return std::unexpected(Error::TimedOut());
     }
   }
@@ -27,17 +32,20 @@ std::expected<ByteStream::ReadResult, Error> SocketStream::Read(std::span<char> 
     if (n == 0) return ReadResult{0, true};
     if (errno == EINTR) continue;
     if (!wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult{};
-    return std::unexpected(Error::Plain(std::strerror(errno)));
+    return std::unexpected(Error::System(errno));
   }
 }
 
 std::expected<void, Error> SocketStream::Write(std::string_view bytes) {
-  if (!socket_) return std::unexpected(Error::Plain("connection closed"));
+  if (!socket_) return std::unexpected(Closed());
+  // A send blocks only while the socket's buffer is full: announced, but
+  // not sliced, which would cost a poll before every send.
+  NetworkWait announced(listener_, std::nullopt);
   while (!bytes.empty()) {
     ssize_t n = send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(Error::Plain(std::strerror(errno)));
+      return std::unexpected(Error::System(errno));
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }

@@ -1,5 +1,6 @@
 // The bottom of the stream stack: a connected TCP socket. All socket reads
-// and writes are made here, so no write can raise SIGPIPE.
+// and writes are made here, so no write can raise SIGPIPE, and each one that
+// may block is a NetworkWait first (fd_wait.h).
 #pragma once
 
 #include <chrono>
@@ -10,18 +11,20 @@
 #include "base/unique_fd.h"
 #include "ldapclient/byte_stream.h"
 #include "ldapclient/error.h"
-#include "ldapclient/wait_ticker.h"
+#include "ldapclient/wait_listener.h"
 
 namespace tessarow::ldapclient {
 
 class SocketStream final : public ByteStream {
  public:
-  // While a read waits, `ticker` (if any) ticks as it asks; it must outlive
-  // the stream. A read that waits fails with a timed-out error after
-  // `waitLimit` of silence (zero: it waits as long as it takes).
-  explicit SocketStream(base::UniqueFd socket, WaitTicker* ticker = nullptr,
+  // `listener` (if any) hears of every read that waits and every write
+  // before it is made, and ticks as it asks while a read waits (a write
+  // blocks in one call); it must outlive the stream. A read that waits fails with a timed-out error
+  // after `waitLimit` of silence (zero: it waits as long as it takes); a
+  // write has no limit.
+  explicit SocketStream(base::UniqueFd socket, WaitListener* listener = nullptr,
                         std::chrono::milliseconds waitLimit = std::chrono::milliseconds(0))
-      : socket_(std::move(socket)), ticker_(ticker), waitLimit_(waitLimit) {}
+      : socket_(std::move(socket)), listener_(listener), waitLimit_(waitLimit) {}
 
   std::expected<ReadResult, Error> Read(std::span<char> into, bool wait) override;
   std::expected<void, Error> Write(std::string_view bytes) override;
@@ -29,7 +32,7 @@ class SocketStream final : public ByteStream {
 
  private:
   base::UniqueFd socket_;
-  WaitTicker* ticker_;
+  WaitListener* listener_;
   std::chrono::milliseconds waitLimit_;
 };
 

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ldapclient/fd_wait.h"
@@ -61,14 +61,7 @@ std::chrono::milliseconds Remaining(Clock::time_point deadline) {
   return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
-// How long the next slice of a wait may last: what is `left` of it, cut to
-// the ticker's slice when there is one. Shorter than `left` only then.
-std::chrono::milliseconds Slice(std::chrono::milliseconds left, const WaitTicker* ticker) {
-  auto every = ticker != nullptr ? ticker->TickEvery() : std::chrono::milliseconds(0);
-  return every.count() > 0 && every < left ? every : left;
-}
-
-std::expected<AddrinfoList, Error> Resolve(const HostPort& server, Clock::time_point deadline, WaitTicker* ticker) {
+std::expected<AddrinfoList, Error> Resolve(const HostPort& server, Clock::time_point deadline, WaitListener* listener) {
   auto lookup = std::make_unique<Lookup>();
   lookup->host = server.host;
   lookup->port = server.port;
@@ -76,13 +69,16 @@ std::expected<AddrinfoList, Error> Resolve(const HostPort& server, Clock::time_p
   lookup->hints.ai_socktype = SOCK_STREAM;
   lookup->hints.ai_protocol = IPPROTO_TCP;
   std::string failure = "cannot resolve \"" + server.host + "\": ";
+  auto unresolved = [&](std::string_view why) {
+    return std::unexpected(Error::Network(Error::Kind::kAddress, failure + std::string(why)));
+  };
 
   // Address literals need no lookup thread.
   if (IsIpLiteral(server.host)) {
     lookup->hints.ai_flags = AI_NUMERICHOST;
     addrinfo* list = nullptr;
     int rc = getaddrinfo(lookup->host.c_str(), lookup->port.c_str(), &lookup->hints, &list);
-    if (rc != 0) return std::unexpected(Error::Network(failure + gai_strerror(rc)));
+    if (rc != 0) return unresolved(gai_strerror(rc));
     return AddrinfoList(list);
   }
 
@@ -91,41 +87,42 @@ std::expected<AddrinfoList, Error> Resolve(const HostPort& server, Clock::time_p
   lookup->request.ar_request = &lookup->hints;
   gaicb* requests[1] = {&lookup->request};
   int rc = getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr);
-  if (rc != 0) return std::unexpected(Error::Network(failure + gai_strerror(rc)));
+  if (rc != 0) return unresolved(gai_strerror(rc));
+  NetworkWait wait(listener, deadline);
   while (gai_error(&lookup->request) == EAI_INPROGRESS) {
-    auto left = Remaining(deadline);
-    if (left.count() == 0) {
+    std::optional<std::chrono::milliseconds> slice = wait.NextSlice();
+    if (!slice) {
       if (gai_cancel(&lookup->request) != EAI_CANCELED) {
         (void)lookup.release();  // still running and writing into it; the process ends soon
       }
-      return std::unexpected(Error::Network(failure + "timed out"));
+      return std::unexpected(Error::Network(Error::Kind::kTimedOut, failure + "timed out"));
     }
-    auto slice = Slice(left, ticker);
-    timespec wait{static_cast<time_t>(slice.count() / 1000), static_cast<long>(slice.count() % 1000) * 1000000};
-    gai_suspend(requests, 1, &wait);  // woken by completion, timeout or a signal alike
-    if (slice < left && gai_error(&lookup->request) == EAI_INPROGRESS) ticker->Tick();
+    timespec pause{static_cast<time_t>(slice->count() / 1000), static_cast<long>(slice->count() % 1000) * 1000000};
+    gai_suspend(requests, 1, &pause);  // woken by completion, timeout or a signal alike
+    if (gai_error(&lookup->request) == EAI_INPROGRESS) wait.Passed(*slice);
   }
   rc = gai_error(&lookup->request);
-  if (rc != 0) return std::unexpected(Error::Network(failure + gai_strerror(rc)));
+  if (rc != 0) return unresolved(gai_strerror(rc));
   return AddrinfoList(lookup->request.ar_result);
 }
 
-// Connects to one address within `limit`; errno-style description on failure.
-std::expected<base::UniqueFd, std::string> ConnectOne(const addrinfo& address, std::chrono::milliseconds limit,
-                                                      WaitTicker* ticker) {
+// Connects to one address within `limit`: a plain error, the system's
+// (kSystem) or timed out.
+std::expected<base::UniqueFd, Error> ConnectOne(const addrinfo& address, std::chrono::milliseconds limit,
+                                                WaitListener* listener) {
   base::UniqueFd fd(socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
-  if (!fd) return std::unexpected(std::string(std::strerror(errno)));
+  if (!fd) return std::unexpected(Error::System(errno));
   if (connect(fd.get(), address.ai_addr, address.ai_addrlen) != 0) {
-    if (errno != EINPROGRESS) return std::unexpected(std::string(std::strerror(errno)));
-    switch (AwaitFd(fd.get(), POLLOUT, ticker, Clock::now() + limit)) {
+    if (errno != EINPROGRESS) return std::unexpected(Error::System(errno));
+    switch (AwaitFd(fd.get(), POLLOUT, listener, Clock::now() + limit)) {
       case FdWait::kReady: break;
-      case FdWait::kTimedOut: return std::unexpected(std::string("timed out"));
-      case FdWait::kFailed: return std::unexpected(std::string(std::strerror(errno)));
+      case FdWait::kTimedOut: return std::unexpected(Error::TimedOut());
+      case FdWait::kFailed: return std::unexpected(Error::System(errno));
     }
     int error = 0;
     socklen_t size = sizeof error;
     if (getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-    if (error != 0) return std::unexpected(std::string(std::strerror(error)));
+    if (error != 0) return std::unexpected(Error::System(error));
   }
   int flags = fcntl(fd.get(), F_GETFL);
   fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
@@ -137,28 +134,32 @@ std::expected<base::UniqueFd, std::string> ConnectOne(const addrinfo& address, s
 }  // namespace
 
 std::expected<base::UniqueFd, Error> DialTcp(const HostPort& server, std::chrono::milliseconds limit,
-                                             WaitTicker* ticker) {
+                                             WaitListener* listener) {
   auto deadline = Clock::now() + limit;
-  auto addresses = Resolve(server, deadline, ticker);
+  auto addresses = Resolve(server, deadline, listener);
   if (!addresses) return std::unexpected(std::move(addresses.error()));
 
   std::vector<const addrinfo*> candidates;
   for (const addrinfo* a = addresses->get(); a != nullptr; a = a->ai_next) {
     if (a->ai_family == AF_INET || a->ai_family == AF_INET6) candidates.push_back(a);
   }
-  if (candidates.empty()) return std::unexpected(Error::Network("cannot resolve \"" + server.host + "\": no address"));
+  if (candidates.empty()) {
+    return std::unexpected(Error::Network(Error::Kind::kAddress, "cannot resolve \"" + server.host + "\": no address"));
+  }
 
-  std::string last;
+  std::optional<Error> last;
   for (size_t i = 0; i < candidates.size(); ++i) {
     // Each address gets an equal share of what is left, so one silent
     // address cannot use up the whole limit.
     auto share = Remaining(deadline) / static_cast<long>(candidates.size() - i);
-    auto fd = ConnectOne(*candidates[i], share, ticker);
+    auto fd = ConnectOne(*candidates[i], share, listener);
     if (fd) return std::move(*fd);
-    last = "cannot connect to " + DescribeAddress(candidates[i]->ai_addr) + ": " + fd.error();
+    last = fd.error().AsNetwork("cannot connect to " + DescribeAddress(candidates[i]->ai_addr) + ": " +
+                                fd.error().cause());
   }
-  if (candidates.size() > 1) last = "cannot connect to " + Describe(server) + " (last: " + last + ")";
-  return std::unexpected(Error::Network(std::move(last)));
+  if (candidates.size() > 1)
+    last = last->AsNetwork("cannot connect to " + Describe(server) + " (last: " + last->cause() + ")");
+  return std::unexpected(std::move(*last));
 }
 
 }  // namespace tessarow::ldapclient

@@ -44,9 +44,8 @@ struct SocketBio {
   size_t begin = 0;
   size_t end = 0;
   bool endOfStream = false;
-  std::string failure;     // the socket error that failed the last call
-  bool timedOut = false;   // the last call waited out the time limit below
-  std::string firstBytes;  // the first few bytes the server sent, to tell what it speaks
+  std::optional<Error> failure;  // the error of the stream below that failed the last call
+  std::string firstBytes;        // the first few bytes the server sent, to tell what it speaks
 };
 
 // Set once, when the BIO method is made; the callbacks need the library.
@@ -59,8 +58,7 @@ int BioRead(BIO* bio, char* into, int size) {
   if (socket->begin == socket->end && socket->mode != SocketRead::kBuffered) {
     auto got = socket->below->Read(socket->block, socket->mode == SocketRead::kBlock);
     if (!got) {
-      socket->failure = got.error().cause;
-      socket->timedOut = got.error().timedOut;
+      socket->failure = std::move(got.error());
       return -1;
     }
     socket->endOfStream = got->endOfStream;
@@ -86,7 +84,7 @@ int BioWrite(BIO* bio, const char* bytes, int size) {
   library->BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
   if (size <= 0) return 0;
   if (auto sent = socket->below->Write(std::string_view(bytes, static_cast<size_t>(size))); !sent) {
-    socket->failure = sent.error().cause;
+    socket->failure = std::move(sent.error());
     return -1;
   }
   return size;
@@ -109,21 +107,24 @@ std::expected<BIO_METHOD*, Error> SocketMethod(const OpensslLibrary& openssl) {
     openssl.BIO_meth_set_ctrl(made, BioControl);
     return made;
   }();
-  if (method == nullptr) return std::unexpected(Error::Plain("cannot create the socket BIO"));
+  if (method == nullptr) return std::unexpected(Error::Plain(Error::Kind::kLocal, "cannot create the socket BIO"));
   return method;
 }
 
-// The first error on OpenSSL's queue as text, then the queue cleared.
-std::string OpensslError(const OpensslLibrary& openssl, std::string_view fallback) {
+// The first error on OpenSSL's queue as an error of `kind`, then the queue
+// cleared.
+Error OpensslError(const OpensslLibrary& openssl, Error::Kind kind, std::string_view fallback) {
   unsigned long code = openssl.ERR_get_error();
   openssl.ERR_clear_error();
-  if (code == 0) return std::string(fallback);
+  if (code == 0) return Error::Plain(kind, std::string(fallback));
   const char* reason = openssl.ERR_reason_error_string(code);
-  if (reason != nullptr) return reason;
+  if (reason != nullptr) return Error::Plain(kind, reason);
   char text[256];
   openssl.ERR_error_string_n(code, text, sizeof text);
-  return text;
+  return Error::Plain(kind, text);
 }
+
+Error Closed() { return Error::Plain(Error::Kind::kClosed, "connection closed"); }
 
 // The TLS session over the stream below. OpenSSL's error queue is left empty
 // after every call, so no call needs to clear it first.
@@ -158,14 +159,14 @@ class TlsStream final : public ByteStream {
   SSL_CTX* ctx_ = nullptr;
   SSL* ssl_ = nullptr;
   SocketBio socket_;
-  bool ended_ = false;                 // the stream has ended
-  std::optional<std::string> failed_;  // a read failure met after data was handed out
+  bool ended_ = false;           // the stream has ended
+  std::optional<Error> failed_;  // a read failure met after data was handed out
 };
 
 std::expected<ByteStream::ReadResult, Error> TlsStream::Read(std::span<char> into, bool wait) {
-  if (ssl_ == nullptr) return std::unexpected(Error::Plain("connection closed"));
+  if (ssl_ == nullptr) return std::unexpected(Closed());
   ReadResult result;
-  if (failed_) return std::unexpected(Error::Plain(*failed_));
+  if (failed_) return std::unexpected(*failed_);
   if (ended_) {
     result.endOfStream = true;
     return result;
@@ -175,7 +176,7 @@ std::expected<ByteStream::ReadResult, Error> TlsStream::Read(std::span<char> int
     // is below, TLS need not be asked at all.
     auto got = below_->Read(socket_.block, false);
     if (!got) {
-      failed_ = got.error().cause;
+      failed_ = got.error();
       return std::unexpected(std::move(got.error()));
     }
     socket_.endOfStream = got->endOfStream;
@@ -202,15 +203,11 @@ std::expected<ByteStream::ReadResult, Error> TlsStream::Read(std::span<char> int
       openssl_.ERR_clear_error();
       ended_ = true;
       if (result.size == 0) result.endOfStream = true;
-    } else if (socket_.timedOut) {
-      // Only the wait for the first record can run out, before any data.
-      openssl_.ERR_clear_error();
-      failed_ = "timed out";
-      return std::unexpected(Error::TimedOut());
     } else {
-      failed_ = !socket_.failure.empty() ? socket_.failure : OpensslError(openssl_, "TLS read failed");
+      // Only the wait for the first record can run out, before any data.
+      failed_ = socket_.failure ? *socket_.failure : OpensslError(openssl_, Error::Kind::kTls, "TLS read failed");
       openssl_.ERR_clear_error();
-      if (result.size == 0) return std::unexpected(Error::Plain(*failed_));
+      if (result.size == 0) return std::unexpected(*failed_);
     }
     break;
   }
@@ -218,15 +215,16 @@ std::expected<ByteStream::ReadResult, Error> TlsStream::Read(std::span<char> int
 }
 
 std::expected<void, Error> TlsStream::Write(std::string_view bytes) {
-  if (ssl_ == nullptr) return std::unexpected(Error::Plain("connection closed"));
-  socket_.failure.clear();
+  if (ssl_ == nullptr) return std::unexpected(Closed());
+  socket_.failure.reset();
   while (!bytes.empty()) {
     int chunk = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
     int n = openssl_.SSL_write(ssl_, bytes.data(), chunk);
     if (n <= 0) {
-      std::string description = !socket_.failure.empty() ? socket_.failure : OpensslError(openssl_, "TLS write failed");
+      Error failure =
+          socket_.failure ? *socket_.failure : OpensslError(openssl_, Error::Kind::kTls, "TLS write failed");
       openssl_.ERR_clear_error();
-      return std::unexpected(Error::Plain(std::move(description)));
+      return std::unexpected(std::move(failure));
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -239,7 +237,7 @@ std::expected<void, Error> TlsStream::Handshake(const std::string& host, std::st
   if (!method) return std::unexpected(std::move(method.error()));
 
   ctx_ = openssl.SSL_CTX_new(openssl.TLS_client_method());
-  if (ctx_ == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create TLS context")));
+  if (ctx_ == nullptr) return std::unexpected(OpensslError(openssl, Error::Kind::kLocal, "cannot create TLS context"));
   // SSL_CERT_FILE and SSL_CERT_DIR are honoured here; what is wrong with
   // them is told only if the chain then fails to verify.
   auto trusted = UseDefaultTrustStore(openssl, ctx_);
@@ -247,11 +245,12 @@ std::expected<void, Error> TlsStream::Handshake(const std::string& host, std::st
   const std::vector<std::string> trustProblems = std::move(*trusted);
   openssl.SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
   ssl_ = openssl.SSL_new(ctx_);
-  if (ssl_ == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create TLS session")));
+  if (ssl_ == nullptr) return std::unexpected(OpensslError(openssl, Error::Kind::kLocal, "cannot create TLS session"));
   SSL* ssl = ssl_;
 
   BIO* bio = openssl.BIO_new(*method);
-  if (bio == nullptr) return std::unexpected(Error::Plain(OpensslError(openssl, "cannot create the socket BIO")));
+  if (bio == nullptr)
+    return std::unexpected(OpensslError(openssl, Error::Kind::kLocal, "cannot create the socket BIO"));
   socket_.firstBytes.assign(received.substr(0, kFirstBytes));
   socket_.block.assign(received.begin(), received.end());
   socket_.end = received.size();
@@ -262,11 +261,11 @@ std::expected<void, Error> TlsStream::Handshake(const std::string& host, std::st
 
   if (IsIpLiteral(host)) {
     if (openssl.X509_VERIFY_PARAM_set1_ip_asc(openssl.SSL_get0_param(ssl), host.c_str()) != 1) {
-      return std::unexpected(Error::Plain(OpensslError(openssl, "cannot set the address to verify")));
+      return std::unexpected(OpensslError(openssl, Error::Kind::kLocal, "cannot set the address to verify"));
     }
   } else {
     if (openssl.SSL_set1_host(ssl, host.c_str()) != 1) {
-      return std::unexpected(Error::Plain(OpensslError(openssl, "cannot set the name to verify")));
+      return std::unexpected(OpensslError(openssl, Error::Kind::kLocal, "cannot set the name to verify"));
     }
     // SSL_set_tlsext_host_name, which is a macro over SSL_ctrl.
     openssl.SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(host.c_str()));
@@ -281,10 +280,11 @@ std::expected<void, Error> TlsStream::Handshake(const std::string& host, std::st
     openssl.ERR_clear_error();
     return {};
   }
-  std::string description;
+  std::optional<Error> failure;
   long verify = openssl.SSL_get_verify_result(ssl);
   if (verify != X509_V_OK) {
-    description = std::string("certificate verify failed: ") + openssl.X509_verify_cert_error_string(verify);
+    std::string description =
+        std::string("certificate verify failed: ") + openssl.X509_verify_cert_error_string(verify);
     // A chain that found no trusted root: the trust files the user named may be why.
     bool noTrustedRoot =
         verify == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY || verify == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
@@ -293,21 +293,21 @@ std::expected<void, Error> TlsStream::Handshake(const std::string& host, std::st
     if (noTrustedRoot) {
       for (const std::string& problem : trustProblems) description += "; " + problem;
     }
-  } else if (socket_.timedOut) {
-    openssl.ERR_clear_error();
-    return std::unexpected(Error::TimedOut());
+    failure = Error::Plain(Error::Kind::kTls, std::move(description));
+  } else if (socket_.failure && socket_.failure->IsTimedOut()) {
+    failure = std::move(socket_.failure);
   } else if (!socket_.firstBytes.empty() && socket_.firstBytes.front() == '\x30') {
     // An LDAP message where a TLS record was due: the port speaks plain LDAP.
-    description = kAnsweredInPlainLdap;
-  } else if (!socket_.failure.empty()) {
-    description = socket_.failure;
+    failure = Error::Plain(Error::Kind::kPlainLdapOnTlsPort, "the server answered in plain LDAP, not TLS");
+  } else if (socket_.failure) {
+    failure = std::move(socket_.failure);
   } else if (socket_.endOfStream) {
-    description = kClosedDuringHandshake;
+    failure = Error::Plain(Error::Kind::kClosedDuringHandshake, "the server closed the connection");
   } else {
-    description = OpensslError(openssl, "handshake failed");
+    failure = OpensslError(openssl, Error::Kind::kTls, "handshake failed");
   }
   openssl.ERR_clear_error();
-  return std::unexpected(Error::Plain(std::move(description)));
+  return std::unexpected(std::move(*failure));
 }
 
 }  // namespace
@@ -315,7 +315,9 @@ std::expected<void, Error> TlsStream::Handshake(const std::string& host, std::st
 std::expected<std::unique_ptr<ByteStream>, Error> StackTls(std::unique_ptr<ByteStream> below, const std::string& host,
                                                            std::string_view received) {
   // An empty name would switch the name check off.
-  if (host.empty()) return std::unexpected(Error::Plain("no host name to verify the certificate against"));
+  if (host.empty()) {
+    return std::unexpected(Error::Plain(Error::Kind::kLocal, "no host name to verify the certificate against"));
+  }
   auto loaded = LoadOpenssl();
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   auto tls = std::make_unique<TlsStream>(**loaded, std::move(below));

@@ -189,7 +189,7 @@ void CheckDirectories(const char* list, std::vector<std::string>& problems) {
 }  // namespace
 
 std::expected<std::vector<std::string>, Error> UseDefaultTrustStore(const OpensslLibrary& openssl, SSL_CTX* ctx) {
-  auto failed = [] { return std::unexpected(Error::Plain("cannot set up the trust store")); };
+  auto failed = [] { return std::unexpected(Error::Plain(Error::Kind::kLocal, "cannot set up the trust store")); };
   X509_STORE* store = openssl.SSL_CTX_get_cert_store(ctx);
   X509_LOOKUP_METHOD* method = BundleMethod(openssl);
   if (store == nullptr || method == nullptr) return failed();

@@ -45,7 +45,7 @@ TEST(Address, RefusesAddressesWithoutAPort) {
   for (const Case& c : cases) {
     auto parts = SplitAddress(c.address);
     ASSERT_FALSE(parts) << c.address;
-    EXPECT_EQ(parts.error().cause, c.error);
+    EXPECT_EQ(parts.error().cause(), c.error);
   }
 }
 

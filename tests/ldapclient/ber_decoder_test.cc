@@ -17,7 +17,7 @@ TEST(BerDecoder, DefiniteIndefiniteAndLongFormLengths) {
   // long-form length; a trailing byte is left for the next message.
   std::string bytes = Bytes("30 80 02 01 05 04 82 00 02 'ab' 00 00 99");
   auto used = DecodeElement(bytes, root);
-  ASSERT_TRUE(used) << used.error().cause;
+  ASSERT_TRUE(used) << used.error().cause();
   EXPECT_EQ(*used, bytes.size() - 1);
   EXPECT_TRUE(root.constructed);
   EXPECT_EQ(root.tag, kTagSequence);
@@ -29,7 +29,7 @@ TEST(BerDecoder, DefiniteIndefiniteAndLongFormLengths) {
   // An indefinite element inside a definite one counts with all its octets.
   std::string nested = Bytes("30 07 30 80 01 01 FF 00 00");  // the element views these bytes
   used = DecodeElement(nested, root);
-  ASSERT_TRUE(used) << used.error().cause;
+  ASSERT_TRUE(used) << used.error().cause();
   EXPECT_EQ(*used, 9u);
   EXPECT_EQ(ChildCount(root), 1u);
   EXPECT_EQ(Child(*Child(root, 0), 0)->contents, "\xFF");
@@ -78,8 +78,8 @@ TEST(BerDecoder, EveryDecodeErrorText) {
     Element root;
     auto used = DecodeElement(Bytes(c.bytes), root);
     ASSERT_FALSE(used) << c.bytes;
-    EXPECT_FALSE(used.error().truncated) << c.bytes;
-    EXPECT_EQ(used.error().cause, c.text) << c.bytes;
+    EXPECT_FALSE(used.error().IsTruncated()) << c.bytes;
+    EXPECT_EQ(used.error().cause(), c.text) << c.bytes;
   }
 }
 
@@ -102,8 +102,8 @@ TEST(BerDecoder, RunningOutOfBytesIsUnexpectedEof) {
     ASSERT_TRUE(DecodeElement(earlier, root));  // a failure leaves no element behind
     auto used = DecodeElement(Bytes(bytes), root);
     ASSERT_FALSE(used) << bytes;
-    EXPECT_TRUE(used.error().truncated) << bytes;
-    EXPECT_EQ(used.error().cause, "unexpected EOF") << bytes;
+    EXPECT_TRUE(used.error().IsTruncated()) << bytes;
+    EXPECT_EQ(used.error().cause(), "unexpected EOF") << bytes;
     EXPECT_TRUE(root.contents.empty() && root.tag == 0) << bytes;
   }
 }
@@ -114,11 +114,11 @@ TEST(BerDecoder, ErrorsComeInStreamOrder) {
   // at once, as a reader of the stream would meet it first.
   auto used = DecodeElement(Bytes("30 40 02 01 01 04 FF"), root);
   ASSERT_FALSE(used);
-  EXPECT_EQ(used.error().cause, "invalid length byte 0xff");
+  EXPECT_EQ(used.error().cause(), "invalid length byte 0xff");
   // ...while the end of the bytes before the bad octet is just the end.
   used = DecodeElement(Bytes("30 40 02 01"), root);
   ASSERT_FALSE(used);
-  EXPECT_TRUE(used.error().truncated);
+  EXPECT_TRUE(used.error().IsTruncated());
 }
 
 TEST(BerDecoder, NestingDepthIsBounded) {
@@ -131,20 +131,20 @@ TEST(BerDecoder, NestingDepthIsBounded) {
   Element root;
   std::string deepest = nested(kMaxDepth);  // the element views these bytes
   auto used = DecodeElement(deepest, root);
-  ASSERT_TRUE(used) << used.error().cause;
+  ASSERT_TRUE(used) << used.error().cause();
   int levels = 1;
   for (std::optional<Element> inner = Child(root, 0); inner; inner = Child(*inner, 0)) ++levels;
   EXPECT_EQ(levels, kMaxDepth);
 
   used = DecodeElement(nested(kMaxDepth + 1), root);
   ASSERT_FALSE(used);
-  EXPECT_FALSE(used.error().truncated);
-  EXPECT_EQ(used.error().cause, "element nesting deeper than 64 levels");
+  EXPECT_FALSE(used.error().IsTruncated());
+  EXPECT_EQ(used.error().cause(), "element nesting deeper than 64 levels");
 
   // A million levels: refused, without exhausting the stack.
   used = DecodeElement(nested(1000000), root);
   ASSERT_FALSE(used);
-  EXPECT_EQ(used.error().cause, "element nesting deeper than 64 levels");
+  EXPECT_EQ(used.error().cause(), "element nesting deeper than 64 levels");
 }
 
 // A message of a great many tiny elements is not built: what a reader asks
@@ -157,7 +157,7 @@ TEST(BerDecoder, TinyElementsAreDecodedWhenAskedFor) {
   bytes.replace(2, 4, Bytes("00 1E 84 86"));  // the length with the last element
   Element root;
   auto used = DecodeElement(bytes, root);
-  ASSERT_TRUE(used) << used.error().cause;
+  ASSERT_TRUE(used) << used.error().cause();
   EXPECT_EQ(*used, bytes.size());
   EXPECT_EQ(ChildCount(root), kCount + 2);
   EXPECT_EQ(IntegerValue(*Child(root, 0)), 7);

@@ -83,5 +83,27 @@ TEST(Dispatcher, KeptMessagesComeOutInArrivalOrderAndFinishReportsTheRest) {
       << "after the close nothing is in flight";
 }
 
+// A kept message is handed out as it was decoded when it came, not decoded
+// again: the element given to Dispatch comes back (here one no decoder would
+// make of these bytes), viewing a copy of its bytes.
+TEST(Dispatcher, AKeptMessageIsKeptAsDecoded) {
+  RecordingReporter reporter;
+  Dispatcher dispatcher(reporter);
+  dispatcher.Sent(2);
+  std::string bytes = Bytes("30 08 02 01 02 78 03 0A 01 00");
+  ber::Element message;
+  ASSERT_TRUE(ber::DecodeElement(bytes, message));
+  message.tagClass = ber::TagClass::kPrivate;
+  message.tag = 7;
+  const std::string contents(message.contents);
+  ASSERT_EQ(dispatcher.Dispatch(message, bytes, 1), Route::kKept);
+  bytes.assign(bytes.size(), '\0');  // the reader reuses its buffer
+  const ber::Element* kept = dispatcher.TakeKept(2);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->tagClass, ber::TagClass::kPrivate);
+  EXPECT_EQ(kept->tag, 7u);
+  EXPECT_EQ(test_bytes::Hex(kept->contents), test_bytes::Hex(contents));
+}
+
 }  // namespace
 }  // namespace tessarow::ldapclient

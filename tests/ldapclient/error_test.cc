@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -44,8 +46,53 @@ TEST(ResultCodes, ErrorTexts) {
   // Codes beyond eight bits are shown whole and are not taken for success.
   EXPECT_EQ(Error::Directory(256, "x").Text(), "LDAP Result Code 256 \"\": x");
   EXPECT_EQ(Error::Directory(4096 + 49, "x").Text(), "LDAP Result Code 4145 \"\": x");
-  EXPECT_EQ(Error::Plain("unable to read LDAP response packet: unexpected EOF").Text(),
+  EXPECT_EQ(Error::Plain(Error::Kind::kEndOfStream, "unable to read LDAP response packet: unexpected EOF").Text(),
             "unable to read LDAP response packet: unexpected EOF");
+}
+
+// Callers decide on the kind, never on the text: each named constructor
+// gives its kind and its predicate, and wrapping the error in a longer text
+// or as a network error keeps the kind (and the errno).
+TEST(ErrorKinds, EachConstructorGivesItsKindAndWrappingKeepsIt) {
+  using Kind = Error::Kind;
+  struct Case {
+    Error error;
+    Kind kind;
+    std::string text;
+    bool (Error::*predicate)() const;  // the one predicate that holds, if any
+  };
+  const Case cases[] = {
+      {Error::Directory(49, "x"), Kind::kResult, "LDAP Result Code 49 \"Invalid Credentials\": x", nullptr},
+      {Error::FilterCompile("ldap: bad"), Kind::kFilter, "LDAP Result Code 201 \"Filter Compile Error\": ldap: bad",
+       nullptr},
+      {Error::Network(Kind::kClosed, "ldap: connection closed"), Kind::kClosed,
+       "LDAP Result Code 200 \"Network Error\": ldap: connection closed", nullptr},
+      {Error::System(ECONNRESET), Kind::kSystem, "Connection reset by peer", &Error::IsConnectionReset},
+      {Error::System(EPIPE), Kind::kSystem, "Broken pipe", nullptr},
+      {Error::TimedOut(), Kind::kTimedOut, "timed out", &Error::IsTimedOut},
+      {Error::Truncated(), Kind::kTruncated, "unexpected EOF", &Error::IsTruncated},
+      {Error::EndOfStream(), Kind::kEndOfStream, "unexpected EOF", nullptr},
+      {Error::Malformed("invalid length byte 0xff"), Kind::kMalformed, "invalid length byte 0xff", nullptr},
+      {Error::Plain(Kind::kNotLdap, "no LDAP message"), Kind::kNotLdap, "no LDAP message", &Error::IsNotLdap},
+      {Error::Plain(Kind::kPlainLdapOnTlsPort, "p"), Kind::kPlainLdapOnTlsPort, "p", &Error::IsPlainLdapOnTlsPort},
+      {Error::Plain(Kind::kClosedDuringHandshake, "c"), Kind::kClosedDuringHandshake, "c",
+       &Error::IsClosedDuringHandshake},
+  };
+  const auto predicates = {&Error::IsTimedOut, &Error::IsTruncated,          &Error::IsConnectionReset,
+                           &Error::IsNotLdap,  &Error::IsPlainLdapOnTlsPort, &Error::IsClosedDuringHandshake};
+  for (const Case& c : cases) {
+    const Error within = c.error.Within("unable to read LDAP response packet: ", "; a hint");
+    const Error network = c.error.AsNetwork("TLS handshake failed (" + c.error.cause() + ")");
+    for (const Error* e : {&c.error, &within, &network}) {
+      EXPECT_EQ(e->kind(), c.kind) << c.text;
+      EXPECT_EQ(e->systemError(), c.error.systemError()) << c.text;
+      for (auto predicate : predicates) EXPECT_EQ((e->*predicate)(), predicate == c.predicate) << c.text;
+    }
+    EXPECT_EQ(c.error.Text(), c.text);
+    EXPECT_EQ(within.code(), c.error.code()) << c.text;
+    EXPECT_EQ(within.cause(), "unable to read LDAP response packet: " + c.error.cause() + "; a hint");
+    EXPECT_EQ(network.Text(), "LDAP Result Code 200 \"Network Error\": TLS handshake failed (" + c.error.cause() + ")");
+  }
 }
 
 }  // namespace

@@ -85,8 +85,8 @@ TEST(Filter, MalformedTextsFailWithCode201) {
     std::string out;
     auto compiled = CompileFilter(text, out);
     ASSERT_FALSE(compiled) << text;
-    EXPECT_EQ(compiled.error().code, kFilterCompileError) << text;
-    EXPECT_EQ(compiled.error().cause.rfind("ldap: ", 0), 0u) << text;
+    EXPECT_EQ(compiled.error().code(), kFilterCompileError) << text;
+    EXPECT_EQ(compiled.error().cause().rfind("ldap: ", 0), 0u) << text;
   }
 }
 

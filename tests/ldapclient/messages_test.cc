@@ -129,7 +129,7 @@ TEST(Messages, PagedCookieIsFoundAmongTheResponseControls) {
   tree = Decode(broken);
   cookie = FindPagedCookie(*ber::Child(tree, 2));
   ASSERT_FALSE(cookie);
-  EXPECT_EQ(cookie.error().cause, "ldap: paged results control value does not decode");
+  EXPECT_EQ(cookie.error().cause(), "ldap: paged results control value does not decode");
 }
 
 }  // namespace

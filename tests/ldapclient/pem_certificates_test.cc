@@ -59,7 +59,7 @@ TEST(PemCertificates, FindsEveryCertificateBlockAndItsSubject) {
                            "-----BEGIN CERTIFICATE-----\nProc-Type: 4,NONE\nComment: x\n\n" + Base64(v1) +
                            "\n-----END CERTIFICATE-----\n" + Pem("CERTIFICATE", Certificate(Subject(std::string(200, 'z')), true));
   auto read = ReadPemCertificates(file);
-  ASSERT_TRUE(read.has_value()) << read.error().cause;
+  ASSERT_TRUE(read.has_value()) << read.error().cause();
   ASSERT_EQ(read->size(), 5u);
   const std::string subjects[] = {Subject("version three"), Subject("version one"), Subject("version three"),
                                   Subject("version one"), Subject(std::string(200, 'z'))};
@@ -101,7 +101,7 @@ TEST(PemCertificates, SystemBundleSubjectsMatchTheLibrary) {
   std::stringstream text;
   text << in.rdbuf();
   auto read = ReadPemCertificates(text.str());
-  ASSERT_TRUE(read.has_value()) << read.error().cause;
+  ASSERT_TRUE(read.has_value()) << read.error().cause();
   size_t blocks = 0;
   for (size_t at = text.str().find("-----BEGIN CERTIFICATE-----"); at != std::string::npos;
        at = text.str().find("-----BEGIN CERTIFICATE-----", at + 1)) {

@@ -22,12 +22,14 @@ namespace tessarow::ldapclient {
 struct Step {
   enum Kind { kData, kPause, kEnd, kFail };
   Kind kind = kData;
-  std::string bytes;  // kData: the bytes; kFail: the description
+  std::string bytes;  // kData: the bytes
   size_t afterWrites = 1;
+  int systemError = 0;  // kFail: the errno the read fails with
 };
 
 inline Step Data(std::string bytes, size_t afterWrites = 1) { return Step{Step::kData, std::move(bytes), afterWrites}; }
 inline Step End(size_t afterWrites = 1) { return Step{Step::kEnd, "", afterWrites}; }
+inline Step Fail(int systemError, size_t afterWrites = 1) { return Step{Step::kFail, "", afterWrites, systemError}; }
 
 // The script and what the session did with the stream, kept by the test.
 struct Script {
@@ -35,11 +37,10 @@ struct Script {
   std::vector<std::string> written;
   size_t reads = 0;
   // Every call on the stream ("write", "wait" for a read that may block,
-  // "look" for one that may not, "tls") and every BeforeBlocking notice
-  // ("before blocking"), in order.
+  // "look" for one that may not, "tls"), in order.
   std::vector<std::string> events;
   bool closed = false;
-  std::string writeFailure;  // when set, every write fails with it
+  int writeFailure = 0;  // when set, every write fails with this errno
   std::string tlsHost;
   std::string tlsReceived;
 };
@@ -60,7 +61,7 @@ class ScriptedStream final : public ByteStream {
           if (!wait) return ReadResult{};
           continue;
         case Step::kEnd: return ReadResult{0, true};
-        case Step::kFail: return std::unexpected(Error::Plain(step.bytes));
+        case Step::kFail: return std::unexpected(Error::System(step.systemError));
         case Step::kData: {
           size_t n = std::min(into.size(), step.bytes.size());
           std::memcpy(into.data(), step.bytes.data(), n);
@@ -79,7 +80,7 @@ class ScriptedStream final : public ByteStream {
 
   std::expected<void, Error> Write(std::string_view bytes) override {
     script_.events.push_back("write");
-    if (!script_.writeFailure.empty()) return std::unexpected(Error::Plain(script_.writeFailure));
+    if (script_.writeFailure != 0) return std::unexpected(Error::System(script_.writeFailure));
     script_.written.emplace_back(bytes);
     return {};
   }

@@ -32,15 +32,15 @@ struct RecordingReporter final : Session::Reporter {
     for (const std::string& line : ber::ListElements(message)) notices.push_back(line);
   }
   void Fault(std::string_view description) override { notices.push_back("fault " + std::string(description)); }
-  void BeforeBlocking() override { events->push_back("before blocking"); }
+  // The waits are told by the socket at the bottom of a real stack
+  // (socket_stream_test.cc); a scripted stream has none.
+  void BeforeBlocking() override {}
   Lines notices;
-  Lines* events = nullptr;
 };
 
 struct Fixture {
   explicit Fixture(std::deque<Step> steps) {
     script.steps = std::move(steps);
-    reporter.events = &script.events;
     session = std::make_unique<Session>(std::make_unique<ScriptedStream>(script), "ldap.keldor.example", reporter,
                                         ScriptedTls(script));
   }
@@ -148,7 +148,7 @@ TEST(SessionFraming, StreamFaultsCloseTheSessionWithTheirText) {
        "unable to read LDAP response packet: invalid length byte 0xff",
        {}},
       {"a failed read",
-       {Data(kEntry.substr(0, 7)), Step{Step::kFail, "Connection reset by peer", 1}},
+       {Data(kEntry.substr(0, 7)), Fail(ECONNRESET)},
        "unable to read LDAP response packet: Connection reset by peer",
        {}},
       {"a message without an integer ID",
@@ -223,7 +223,7 @@ TEST(SessionFraming, RequestsInFlightEachGetTheirOwnMessages) {
 
 TEST(SessionFraming, AFailedWriteIsNoOutstandingRequest) {
   Fixture f({});
-  f.script.writeFailure = "Broken pipe";
+  f.script.writeFailure = EPIPE;
   auto sent = f.session->Send(f.session->TakeMessageId(), "request");
   ASSERT_FALSE(sent);
   EXPECT_EQ(sent.error().Text(), "unable to send request: Broken pipe");
@@ -242,33 +242,78 @@ TEST(SessionFraming, StartTlsHandsTheBytesAfterItsResponseToTls) {
   EXPECT_EQ(test_bytes::Hex(f.script.tlsReceived), test_bytes::Hex(tlsBytes));
 }
 
-// The caller writes out what it holds back when it hears BeforeBlocking, so
-// the notice must come before every stream call that can wait (each write,
-// each read that waits, the handshake), however the answers are cut; a look
-// at what has arrived never waits and needs none.
-TEST(SessionFraming, EveryWaitOnTheStreamIsAnnouncedFirst) {
-  const std::string startTlsDone = Bytes("30 0C 02 01 01 78 07 0A 01 00 04 00 04 00");
-  const std::string entry2 = Bytes("30 1A 02 01 02 64 15 04 04 'CN=a' 30 0D 30 0B 04 02 'cn' 31 05 04 03 'abc'");
-  const std::string done2 = Bytes("30 0C 02 01 02 65 07 0A 01 00 04 00 04 00");
-  Fixture f({Data(startTlsDone.substr(0, 5)), Step{Step::kPause, "", 1}, Data(startTlsDone.substr(5)),
-             Data(entry2.substr(0, 9), 2), Data(entry2.substr(9) + done2.substr(0, 3), 2), Data(done2.substr(3), 2)});
-  ASSERT_TRUE(f.session->StartTls());
-  EXPECT_EQ(f.Request(), 2);
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(f.session->Receive(2));
-  f.session->Finish(2);
-  ASSERT_TRUE(f.script.steps.empty());
+// A response to request `id` (< 128): a SearchResultDone, success.
+std::string DoneFor(int id) {
+  return Bytes("30 0C 02 01") + static_cast<char>(id) + Bytes("65 07 0A 01 00 04 00 04 00");
+}
 
-  size_t waits = 0;
-  for (size_t i = 0; i < f.script.events.size(); ++i) {
-    const std::string& event = f.script.events[i];
-    if (event != "write" && event != "wait" && event != "tls") continue;
-    ++waits;
-    ASSERT_GT(i, 0u) << event;
-    EXPECT_EQ(f.script.events[i - 1], "before blocking") << "event " << i << ": " << event;
+// Requests sent during a burst go out in one write, in the order sent, when
+// the burst ends; each gets its own answer.
+TEST(SessionBurst, RequestsSentInABurstGoOutInOneWrite) {
+  Fixture f({Data(DoneFor(1) + DoneFor(2) + DoneFor(3))});
+  {
+    Session::Burst burst(*f.session);
+    for (int64_t id = 1; id <= 3; ++id) EXPECT_EQ(f.Request(), id);
+    EXPECT_EQ(f.script.written, Lines{}) << "held back while the burst lives";
   }
-  EXPECT_GE(waits, 7u) << "two writes, the handshake and at least four reads that wait";
-  EXPECT_EQ(std::count(f.script.events.begin(), f.script.events.end(), "before blocking"), static_cast<long>(waits))
-      << "no notice without a wait after it";
+  EXPECT_EQ(f.script.written, Lines{"request 1request 2request 3"});
+  EXPECT_EQ(f.script.events, (Lines{"look", "write"})) << "what has arrived is looked at before the write";
+  for (int64_t id = 1; id <= 3; ++id) {
+    auto done = f.session->Receive(id);
+    ASSERT_TRUE(done) << done.error().Text();
+    EXPECT_EQ(test_bytes::Hex(std::string(done->contents)), test_bytes::Hex(DoneFor(static_cast<int>(id)).substr(2)));
+    f.session->Finish(id);
+  }
+}
+
+// Within a burst, a request waited for sends what is held back only once
+// nothing more has arrived, just before the wait: answers already here are
+// taken first, so look-ups sent while they are read go out together.
+TEST(SessionBurst, HeldRequestsGoOutJustBeforeAWait) {
+  Fixture f({Data(DoneFor(1) + DoneFor(2), 2), Data(DoneFor(3) + DoneFor(4), 3)});
+  EXPECT_EQ(f.Request(), 1);
+  EXPECT_EQ(f.Request(), 2);
+  Session::Burst burst(*f.session);
+  for (int64_t id = 1; id <= 4; ++id) {
+    if (id <= 2) {
+      EXPECT_EQ(f.Request(), id + 2);
+    }
+    auto done = f.session->Receive(id);
+    ASSERT_TRUE(done) << id << ": " << done.error().Text();
+    f.session->Finish(id);
+    if (id == 2) {
+      EXPECT_EQ(f.script.written, (Lines{"request 1", "request 2"})) << "no wait yet, nothing written";
+    }
+  }
+  EXPECT_EQ(f.script.written, (Lines{"request 1", "request 2", "request 3request 4"}));
+  EXPECT_EQ(f.script.events, (Lines{"look", "write", "look", "write", "look", "look", "write", "wait"}));
+  EXPECT_EQ(f.reporter.notices, Lines{});
+}
+
+// A burst's write that fails is the failure of each request in it, at its
+// own Receive, with the text of a failed Send; a request written before it
+// still gets its answer, and the session stays open.
+TEST(SessionBurst, AFailedWriteSurfacesAtEachRequestInIt) {
+  Fixture f({Data(DoneFor(1))});
+  EXPECT_EQ(f.Request(), 1);
+  {
+    Session::Burst burst(*f.session);
+    f.Request();
+    f.Request();
+    f.script.writeFailure = EPIPE;
+  }
+  auto done = f.session->Receive(1);
+  ASSERT_TRUE(done) << done.error().Text();
+  f.session->Finish(1);
+  for (int64_t id : {3, 2}) {
+    auto unsent = f.session->Receive(id);
+    ASSERT_FALSE(unsent) << id;
+    EXPECT_EQ(unsent.error().Text(), "unable to send request: Broken pipe") << id;
+    EXPECT_EQ(unsent.error().kind(), Error::Kind::kSystem) << id;
+    f.session->Finish(id);
+  }
+  EXPECT_FALSE(f.session->closed());
+  EXPECT_EQ(f.script.written, Lines{"request 1"});
 }
 
 }  // namespace

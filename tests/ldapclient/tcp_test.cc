@@ -61,9 +61,34 @@ TEST(Tcp, NamesResolveWithinTheLimit) {
   ASSERT_NO_FATAL_FAILURE(Listen(4, listener));
 
   // "localhost" may list ::1 first, where nothing listens: the next address is
-  // tried within the same limit.
-  auto socket = DialTcp(HostPort{"localhost", listener.Port()}, std::chrono::seconds(10));
+  // tried within the same limit. The name lookup is a wait, told first.
+  struct Counting : WaitListener {
+    void BeforeBlocking() override { ++told; }
+    int told = 0;
+  } counting;
+  auto socket = DialTcp(HostPort{"localhost", listener.Port()}, std::chrono::seconds(10), &counting);
   ASSERT_TRUE(socket) << socket.error().Text();
+  EXPECT_GE(counting.told, 1);
+}
+
+TEST(Tcp, ARefusedConnectionKeepsItsErrno) {
+  // A port held by a socket that does not listen: connecting is refused,
+  // and no other process can take the port meanwhile.
+  LoopbackListener bound;
+  bound.fd = UniqueFd(socket(AF_INET, SOCK_STREAM, 0));
+  bound.address.sin_family = AF_INET;
+  bound.address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  auto* address = reinterpret_cast<sockaddr*>(&bound.address);
+  ASSERT_EQ(bind(bound.fd.get(), address, sizeof bound.address), 0);
+  socklen_t size = sizeof bound.address;
+  ASSERT_EQ(getsockname(bound.fd.get(), address, &size), 0);
+  std::string port = bound.Port();
+  auto socket = DialTcp(HostPort{"127.0.0.1", port}, std::chrono::seconds(10));
+  ASSERT_FALSE(socket);
+  EXPECT_EQ(socket.error().Text(),
+            "LDAP Result Code 200 \"Network Error\": cannot connect to 127.0.0.1:" + port + ": Connection refused");
+  EXPECT_EQ(socket.error().kind(), Error::Kind::kSystem);
+  EXPECT_EQ(socket.error().systemError(), ECONNREFUSED);
 }
 
 }  // namespace
