@@ -64,7 +64,7 @@ Command* FindChild(const Command& parent, std::string_view word, bool helpTopics
   for (const std::unique_ptr<Command>& child : parent.children) {
     if (helpTopics && !child->helpTopic) continue;
     if (child->Name() == word) return child.get();
-    for (const std::string& alias : child->aliases)
+    for (const Text& alias : child->aliases)
       if (alias == word) return child.get();
   }
   return nullptr;
@@ -111,11 +111,11 @@ std::vector<const Flag*> InheritedFlags(const Command& command) {
   return flags;
 }
 
-Flag BoolFlag(std::string name, char shorthand, std::string usage) {
+Flag BoolFlag(Text name, char shorthand, Text usage) {
   return Flag{std::move(name), shorthand, FlagKind::kBool, "false", std::move(usage), "", false, {}};
 }
 
-Flag StringFlag(std::string name, char shorthand, std::string defaultValue, std::string usage) {
+Flag StringFlag(Text name, char shorthand, Text defaultValue, Text usage) {
   return Flag{std::move(name), shorthand, FlagKind::kString, std::move(defaultValue), std::move(usage), "", false, {}};
 }
 
