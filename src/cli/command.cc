@@ -13,7 +13,7 @@ void Command::AddFlag(Flag flag) {
   flag.value = flag.defaultValue;
   // Room at once for as many flags as a command here has (up to five, and
   // the help flag), so that adding them moves none: the tree is built at
-  // every start, and growing one flag at a time cost 2,477 instructions of
+  // every start, and growing one flag at a time cost 2,547 instructions of
   // `tessarow __complete ""` (callgrind).
   if (localFlags.empty()) localFlags.reserve(6);
   localFlags.push_back(std::move(flag));

@@ -13,7 +13,7 @@ namespace tessarow::cli {
 
 // The tree is built whole at every start, TAB presses included, and nearly
 // all its texts (names, descriptions, flag usages) are literals: pointing at
-// them instead of copying each into a std::string took 17,755 instructions
+// them instead of copying each into a std::string took 17,538 instructions
 // off `tessarow __complete ""` (224,893, callgrind). The few texts made at
 // run time (those that name the root, a help flag's usage) are kept, so a
 // std::string given here never dangles.

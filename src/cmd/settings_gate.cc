@@ -20,7 +20,7 @@ bool fileNamed = false;
 void LoadSettingsFile(std::string_view configFlagValue, bool named) {
   fileNamed = named;
   // Only the search (--config given empty) starts from the home directory:
-  // asking HOME and the user id on every run cost 1,538 instructions of each
+  // asking HOME and the user id on every run cost 1,549 instructions of each
   // start, TAB presses included (callgrind, `tessarow __complete ""`).
   const settings::HomeLookup home = configFlagValue.empty() ? settings::CurrentHomeLookup() : settings::HomeLookup{};
   auto loaded = settings::LoadSettings(settings::TheSettings(), configFlagValue, home);

@@ -48,7 +48,7 @@ std::expected<std::string, FileFailure> ReadWhole(const std::string& path) {
   if (!file) {
     // A missing file is said in words of its own (as a search that finds
     // none is), so the system's text is not asked for: it cost the start-up
-    // of every run without a settings file, TAB presses included, 2,404 of
+    // of every run without a settings file, TAB presses included, 1,985 of
     // its instructions (callgrind, `tessarow __complete ""`).
     if (errno == ENOENT) return std::unexpected(FileFailure{FileOutcome::kNotFound, {}});
     return std::unexpected(SystemError("open"));
