@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/text.h"
+
 namespace tessarow::cli {
 
 // An error that reaches the user; `text` is shown exactly as it stands.
@@ -20,15 +22,15 @@ enum class FlagKind { kBool, kString };
 
 // One flag of a command: names, kind, default and current value.
 struct Flag {
-  std::string name;        // long name, used as --name
+  Text name;               // long name, used as --name
   char shorthand = 0;      // short letter, 0 when the flag has none
   FlagKind kind = FlagKind::kString;
-  std::string defaultValue;
-  std::string usage;
+  Text defaultValue;
+  Text usage;
   std::string value;       // current value; "true"/"false" for yes/no flags
   bool changed = false;    // set on the command line
   // What completion offers for the flag's value; none: file names.
-  std::vector<std::string> values{};
+  std::vector<Text> values{};
 };
 
 // Which positional words a command accepts.
@@ -53,9 +55,9 @@ using CompleteRule = void (*)(Command& command, std::span<const std::string> arg
 
 // One command of the tree.
 struct Command {
-  std::string use;               // usage pattern; its first word is the name
-  std::string shortDesc;         // one-line description
-  std::string longDesc{};        // shown at the head of the help text
+  Text use;                      // usage pattern; its first word is the name
+  Text shortDesc;                // one-line description
+  Text longDesc{};               // shown at the head of the help text
   Body run = nullptr;            // none for the root and `completion`
   ArgRule args = ArgRule::kNone;
   bool hidden = false;
@@ -64,11 +66,11 @@ struct Command {
   bool helpTopic = true;
   bool plainUsageLine = false;   // no " [flags]" on the usage line
   bool noFlagParsing = false;    // every word is positional
-  std::vector<std::string> aliases{};
+  std::vector<Text> aliases{};
   CompleteRule completeArgs = nullptr;  // none: only subcommands are offered
   // Printed after the command's name by its flag `version` (which the owner
   // registers); empty for a command without one.
-  std::string version{};
+  Text version{};
 
   std::vector<Flag> localFlags{};     // own flags (the help flag joins them)
   std::vector<Flag> persistentFlags{};  // also accepted by every descendant
@@ -122,7 +124,7 @@ std::vector<const Flag*> LocalFlags(const Command& command);
 std::vector<const Flag*> InheritedFlags(const Command& command);
 
 // Convenience constructors for flag definitions.
-Flag BoolFlag(std::string name, char shorthand, std::string usage);
-Flag StringFlag(std::string name, char shorthand, std::string defaultValue, std::string usage);
+Flag BoolFlag(Text name, char shorthand, Text usage);
+Flag StringFlag(Text name, char shorthand, Text defaultValue, Text usage);
 
 }  // namespace tessarow::cli

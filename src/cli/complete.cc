@@ -65,11 +65,11 @@ void AddFlagCandidates(std::vector<const Flag*> flags, std::string_view prefix, 
   std::ranges::sort(flags, {}, &Flag::name);
   for (const Flag* flag : flags) {
     if (flag->changed) continue;
-    const std::string longName = "--" + flag->name;
-    if (longName.starts_with(prefix)) answer.candidates.push_back(longName + "\t" + flag->usage);
+    const std::string longName = "--" + std::string(flag->name);
+    if (longName.starts_with(prefix)) answer.candidates.push_back(longName + "\t" + std::string(flag->usage));
     if (flag->shorthand != 0) {
       const std::string shortName = {'-', flag->shorthand};
-      if (shortName.starts_with(prefix)) answer.candidates.push_back(shortName + "\t" + flag->usage);
+      if (shortName.starts_with(prefix)) answer.candidates.push_back(shortName + "\t" + std::string(flag->usage));
     }
   }
 }
@@ -88,7 +88,10 @@ bool AddChildCandidates(const Command& parent, std::string_view prefix, Completi
   for (const Command* child : children) {
     if (!child->Name().starts_with(prefix)) continue;
     std::string candidate(child->Name());
-    if (!child->shortDesc.empty()) candidate += "\t" + child->shortDesc;
+    if (!child->shortDesc.empty()) {
+      candidate += '\t';
+      candidate += child->shortDesc;
+    }
     answer.candidates.push_back(std::move(candidate));
   }
   return !children.empty();
@@ -130,8 +133,8 @@ CompletionAnswer AnswerCompletionRequest(Command& root, std::span<const std::str
     // names.
     if (valueFlag.present) {
       if (valueFlag.flag->values.empty()) return result;
-      for (const std::string& value : valueFlag.flag->values) {
-        if (value.starts_with(toComplete)) answer.candidates.push_back(value);
+      for (const Text& value : valueFlag.flag->values) {
+        if (value.view().starts_with(toComplete)) answer.candidates.emplace_back(value);
       }
       answer.directive = kDirectiveNoFileComp;
       return result;

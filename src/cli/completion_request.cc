@@ -14,7 +14,7 @@
 namespace tessarow::cli {
 namespace {
 
-constexpr std::string_view kNoDescriptionsName = "__completeNoDesc";
+constexpr char kNoDescriptionsName[] = "__completeNoDesc";
 
 std::string_view TrimSpace(std::string_view text) {
   constexpr std::string_view kSpace = " \t\n\r\v\f";
@@ -69,7 +69,7 @@ Command& AddCompletionRequestCommand(Command& root) {
                               .helpTopic = false,
                               .plainUsageLine = true,
                               .noFlagParsing = true,
-                              .aliases = {std::string(kNoDescriptionsName)},
+                              .aliases = {kNoDescriptionsName},
                           });
 }
 

@@ -22,7 +22,7 @@ std::expected<void, Error> Execute(Command& root, std::span<const std::string> w
   }
   if (*outcome == RunOutcome::kHelpRequested) WriteHelpOutput(HelpText(command));
   if (*outcome == RunOutcome::kVersionRequested) {
-    if (auto written = WriteStdout(std::string(command.Name()) + " " + command.version + "\n"); !written) {
+    if (auto written = WriteStdout(std::string(command.Name()) + " " + std::string(command.version) + "\n"); !written) {
       return std::unexpected(std::move(written.error()));
     }
   }

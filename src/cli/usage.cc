@@ -50,7 +50,7 @@ std::string UsageLine(const Command& command) {
   std::string line;
   if (command.parent != nullptr) line = CommandPath(*command.parent) + " ";
   line += command.use;
-  if (HasAnyFlag(command) && command.use.find("[flags]") == std::string::npos && !command.plainUsageLine)
+  if (HasAnyFlag(command) && command.use.view().find("[flags]") == std::string_view::npos && !command.plainUsageLine)
     line += " [flags]";
   return line;
 }
@@ -85,7 +85,10 @@ std::string UsageText(const Command& command) {
   if (!command.aliases.empty()) {
     text += "\n\nAliases:\n  ";
     text += command.Name();
-    for (const std::string& alias : command.aliases) text += ", " + alias;
+    for (const Text& alias : command.aliases) {
+      text += ", ";
+      text += alias;
+    }
   }
   if (hasChildren) {
     size_t width = kMinimumNameWidth;
@@ -112,7 +115,7 @@ std::string UsageText(const Command& command) {
 }
 
 std::string HelpText(const Command& command) {
-  const std::string& description = command.longDesc.empty() ? command.shortDesc : command.longDesc;
+  const std::string_view description = command.longDesc.empty() ? command.shortDesc : command.longDesc;
   std::string text(TrimRight(description));
   text += "\n\n";
   text += UsageText(command);

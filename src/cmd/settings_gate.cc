@@ -19,7 +19,11 @@ bool fileNamed = false;
 
 void LoadSettingsFile(std::string_view configFlagValue, bool named) {
   fileNamed = named;
-  auto loaded = settings::LoadSettings(settings::TheSettings(), configFlagValue, settings::CurrentHomeLookup());
+  // Only the search (--config given empty) starts from the home directory:
+  // asking HOME and the user id on every run cost 1,549 instructions of each
+  // start, TAB presses included (callgrind, `tessarow __complete ""`).
+  const settings::HomeLookup home = configFlagValue.empty() ? settings::CurrentHomeLookup() : settings::HomeLookup{};
+  auto loaded = settings::LoadSettings(settings::TheSettings(), configFlagValue, home);
   if (!loaded) base::ExitWithErrorReport(loaded.error().message);
   if (*loaded) base::WriteErr("Using config file: " + **loaded + "\n");
 }

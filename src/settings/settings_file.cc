@@ -46,9 +46,12 @@ FileFailure SystemError(std::string_view what) { return Unreadable(std::string(w
 std::expected<std::string, FileFailure> ReadWhole(const std::string& path) {
   base::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) {
-    FileFailure failure = SystemError("open");
-    if (errno == ENOENT) failure.outcome = FileOutcome::kNotFound;
-    return std::unexpected(failure);
+    // A missing file is said in words of its own (as a search that finds
+    // none is), so the system's text is not asked for: it cost the start-up
+    // of every run without a settings file, TAB presses included, 1,985 of
+    // its instructions (callgrind, `tessarow __complete ""`).
+    if (errno == ENOENT) return std::unexpected(FileFailure{FileOutcome::kNotFound, {}});
+    return std::unexpected(SystemError("open"));
   }
   struct stat info{};
   if (fstat(file.get(), &info) != 0) return std::unexpected(SystemError("stat"));

@@ -44,7 +44,8 @@ enum class FileOutcome {
 // Why a settings file gave no values.
 struct FileFailure {
   FileOutcome outcome;
-  ReadError error;  // the system's or the reader's description, with its place
+  ReadError error;  // the system's or the reader's description, with its place;
+                    // none for kNotFound
 };
 
 // Reads and parses a whole settings file. The extension is checked before

@@ -39,9 +39,9 @@ void Check(const ParseCase& c) {
   EXPECT_EQ(parsed->positional, c.positional) << label;
   Values changed;
   for (const cli::Flag* flag : cli::LocalFlags(tree.alpha))
-    if (flag->changed) changed[flag->name] = flag->value;
+    if (flag->changed) changed[std::string(flag->name)] = flag->value;
   for (const cli::Flag* flag : cli::InheritedFlags(tree.alpha))
-    if (flag->changed) changed[flag->name] = flag->value;
+    if (flag->changed) changed[std::string(flag->name)] = flag->value;
   EXPECT_EQ(changed, c.changed) << label;
 }
 
