@@ -5,6 +5,7 @@
 #include <tuple>
 #include <string>
 
+#include "base/ascii_case.h"
 #include "ldap/dn_text.h"
 #include "ldap/group_members.h"
 #include "ldap/nested_groups.h"
@@ -91,19 +92,6 @@ std::expected<bool, DirectoryError> searchAllUserAccounts(std::string_view email
   return found;
 }
 
-namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::expected<bool, DirectoryError> searchNestedUserAccounts(std::string_view email, std::string_view dn,
                                                              std::string_view prefix, Session& session,
                                                              report::Renderer& out, int lookupWindow) {
@@ -147,7 +135,7 @@ std::expected<bool, DirectoryError> searchNestedUserAccounts(std::string_view em
     // there, and so does this.
     std::vector<const ldap::Reached*> named;
     for (const ldap::Reached& group : reached) {
-      if (group.entry->kind == ldap::NestedKind::kGroup && StartsWithIgnoringCase(group.entry->name, prefix))
+      if (group.entry->kind == ldap::NestedKind::kGroup && base::StartsWithIgnoringAsciiCase(group.entry->name, prefix))
         named.push_back(&group);
     }
     std::ranges::sort(named, [](const ldap::Reached* a, const ldap::Reached* b) {

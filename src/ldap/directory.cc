@@ -14,7 +14,9 @@ namespace {
 std::expected<void, DirectoryError> Search(const ldapclient::SearchFilter& filter,
                                            std::span<const std::string> attributes, Session& session,
                                            const ldapclient::EntryCallback& onEntry) {
-  return ldapclient::PagedSearch(session.client(), base::kSearchBase, filter, attributes, onEntry);
+  auto searched = ldapclient::PagedSearch(session.client(), base::kSearchBase, filter, attributes, onEntry);
+  if (!searched) return std::unexpected(DirectoryError::FromClient(searched.error()));
+  return {};
 }
 
 // LdapFind past its test of the inputs.
@@ -37,11 +39,11 @@ std::expected<Session*, DirectoryError> Connect(std::string_view server, std::st
   static auto* open = new std::vector<std::unique_ptr<Session>>();
   notices.Progress(Notices::Stage::kConnecting, server);
   auto client = ldapclient::Session::Dial(server, notices, std::chrono::seconds(60), options.waitLimit);
-  if (!client) return std::unexpected(std::move(client.error()));
+  if (!client) return std::unexpected(DirectoryError::FromClient(client.error()));
   notices.Progress(Notices::Stage::kLoggingIn, server);
   Session& session = *open->emplace_back(std::make_unique<Session>(std::move(*client), notices));
-  if (auto secured = session.client().Secure(); !secured) return std::unexpected(std::move(secured.error()));
-  if (auto bound = session.client().Bind(user, password); !bound) return std::unexpected(std::move(bound.error()));
+  if (auto secured = session.client().Secure(); !secured) return std::unexpected(DirectoryError::FromClient(secured.error()));
+  if (auto bound = session.client().Bind(user, password); !bound) return std::unexpected(DirectoryError::FromClient(bound.error()));
   notices.Progress(Notices::Stage::kSearching, {});
   return &session;
 }

@@ -15,17 +15,13 @@
 #include <vector>
 
 #include "ldap/connect_options.h"
+#include "ldap/directory_error.h"
 #include "ldap/ldap_map.h"
 #include "ldapclient/error.h"
 #include "ldapclient/search.h"
 #include "ldapclient/session.h"
 
 namespace tessarow::ldap {
-
-// A failure of the directory layer: the client's own error value, with its
-// one text ("LDAP Result Code %d \"%s\": %s", or the plain text), handed up
-// unchanged.
-using DirectoryError = ldapclient::Error;
 
 // What the directory layer tells its caller besides results and failures, at
 // the moment it happens; the caller decides where each notice goes.

@@ -1,16 +1,10 @@
 #include "ldap/dn_text.h"
 
+#include "base/ascii_case.h"
+
 namespace tessarow::ldap {
 
 std::optional<std::string> FirstComponentValue(std::string_view dn, std::string_view type) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  auto sameType = [&](std::string_view name) {
-    if (name.size() != type.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-      if (lower(name[i]) != lower(type[i])) return false;
-    }
-    return true;
-  };
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -36,7 +30,7 @@ std::optional<std::string> FirstComponentValue(std::string_view dn, std::string_
         value += dn[++i];
       }
     }
-    if (sameType(name)) return value;
+    if (base::EqualsIgnoringAsciiCase(name, type)) return value;
     if (i >= dn.size() || dn[i] == ',') return std::nullopt;
     at = i + 1;
   }
@@ -67,10 +61,8 @@ std::string DnKey(std::string_view dn) {
         byte = static_cast<unsigned char>(dn[++i]);
       }
     }
-    if (byte >= 'A' && byte <= 'Z') {
-      key += static_cast<char>(byte - 'A' + 'a');
-    } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == ' ' || byte >= 0x80) {
-      key += static_cast<char>(byte);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == ' ' || byte >= 0x80) {
+      key += base::LowerAscii(static_cast<char>(byte));
     } else {
       key += '\\';
       key += kHex[byte >> 4];

@@ -14,7 +14,7 @@ void NameLookups::SendAhead() {
   while (!notStarted_ && started_ < dns_.size() && started_ - next_ < window_) {
     auto id = ldapclient::StartPagedSearch(session_.client(), base::kSearchBase, LookupNameFilter(dns_[started_]), attributes_);
     if (!id) {
-      notStarted_ = std::move(id.error());
+      notStarted_ = DirectoryError::FromClient(id.error());
       return;
     }
     ids_.push_back(*id);
@@ -38,7 +38,7 @@ std::expected<std::vector<std::string>, DirectoryError> NameLookups::Next() {
   std::vector<std::string> values;
   auto searched = ldapclient::FinishPagedSearch(session_.client(), id, base::kSearchBase, LookupNameFilter(dn),
                                                 attributes_, AppendValuesTo(values));
-  if (!searched) return std::unexpected(std::move(searched.error()));
+  if (!searched) return std::unexpected(DirectoryError::FromClient(searched.error()));
   return values;
 }
 

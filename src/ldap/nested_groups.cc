@@ -4,6 +4,7 @@
 #include <deque>
 #include <unordered_set>
 
+#include "base/ascii_case.h"
 #include "base/build_config.h"
 #include "ldap/dn_text.h"
 #include "ldapclient/filter.h"
@@ -21,18 +22,11 @@ const std::string kUpAttributes[] = {"cn", "memberOf"};
 
 constexpr RangedAttribute kGroupMemberOf{.name = "memberOf", .objectClass = "group"};
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool HasClass(const AttributeMap& attributes, std::string_view objectClass) {
   for (Attribute attribute : attributes) {
-    if (!EqualsIgnoringCase(attribute.name, "objectClass")) continue;
+    if (!base::EqualsIgnoringAsciiCase(attribute.name, "objectClass")) continue;
     for (std::string_view value : attribute.values) {
-      if (EqualsIgnoringCase(value, objectClass)) return true;
+      if (base::EqualsIgnoringAsciiCase(value, objectClass)) return true;
     }
   }
   return false;
@@ -113,7 +107,7 @@ std::expected<void, DirectoryError> NestedGroups::LookUp(std::span<const std::st
     while (started < filters.size() && started - next < window_) {
       auto id = ldapclient::StartPagedSearch(session_.client(), base::kSearchBase, std::string_view(filters[started]),
                                              attributes);
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return std::unexpected(DirectoryError::FromClient(id.error()));
       ids.push_back(*id);
       ++started;
     }
@@ -123,7 +117,7 @@ std::expected<void, DirectoryError> NestedGroups::LookUp(std::span<const std::st
     auto searched =
         ldapclient::FinishPagedSearch(session_.client(), id, base::kSearchBase, std::string_view(filters[next]),
                                       attributes, [&](const ldapclient::EntryView& entry) { answer.Add(entry); });
-    if (!searched) return std::unexpected(std::move(searched.error()));
+    if (!searched) return std::unexpected(DirectoryError::FromClient(searched.error()));
   }
   for (LdapMap& answer : answers) {
     for (Entry entry : answer) Take(entry.dn, entry.attributes, found);
