@@ -1,26 +1,14 @@
 #include "ldap/nested_groups.h"
 
 #include <algorithm>
-#include <deque>
 #include <unordered_set>
 
 #include "base/ascii_case.h"
-#include "base/build_config.h"
 #include "ldap/dn_text.h"
-#include "ldapclient/filter.h"
-#include "ldapclient/search.h"
+#include "ldap/group_members.h"
 
 namespace tessarow::ldap {
 namespace {
-
-// Large enough that a level costs few requests, small enough that a filter
-// stays well under what a server accepts in one request.
-constexpr size_t kDnsPerSearch = 200;
-
-const std::string kDownAttributes[] = {"objectClass", "name", "mail", "member"};
-const std::string kUpAttributes[] = {"cn", "memberOf"};
-
-constexpr RangedAttribute kGroupMemberOf{.name = "memberOf", .objectClass = "group"};
 
 bool HasClass(const AttributeMap& attributes, std::string_view objectClass) {
   for (Attribute attribute : attributes) {
@@ -43,8 +31,8 @@ Values FirstOf(const AttributeMap& attributes, std::initializer_list<std::string
 
 }  // namespace
 
-NestedGroups::NestedGroups(NestedDirection direction, Session& session, int window)
-    : direction_(direction), session_(session), window_(window > 1 ? static_cast<size_t>(window) : 1) {}
+NestedGroups::NestedGroups(NestedDirection direction, Directory& directory, int window)
+    : direction_(direction), directory_(directory), window_(window) {}
 
 void NestedGroups::AddStart(std::string_view dn, std::string_view name, std::span<const std::string_view> links) {
   std::string key = DnKey(dn);
@@ -75,68 +63,24 @@ void NestedGroups::Take(std::string_view dn, const AttributeMap& attributes, std
   }
 }
 
-std::expected<void, DirectoryError> NestedGroups::LookUp(std::span<const std::string> dns,
-                                                         std::vector<std::string>& found) {
-  const bool down = direction_ == NestedDirection::kMembers;
-  const std::span<const std::string> attributes = down ? std::span<const std::string>(kDownAttributes) : std::span<const std::string>(kUpAttributes);
-  std::vector<std::string> filters;
-  std::string inner;
-  size_t inFilter = 0;
-  auto close = [&] {
-    if (inFilter == 0) return;
-    filters.push_back((down ? "(&(|(objectClass=user)(objectClass=group))(|" : "(&(objectClass=group)(|") + inner +
-                      "))");
-    inner.clear();
-    inFilter = 0;
-  };
-  for (const std::string& dn : dns) {
-    // A value that no filter may hold cannot be asked about: it stays
-    // "other", as a value no search finds.
-    if (!ldapclient::IsFilterText(dn)) continue;
-    inner += "(distinguishedName=" + EscapeFilterValue(dn) + ")";
-    if (++inFilter == kDnsPerSearch) close();
-  }
-  close();
-
-  // Up to `window_` searches in flight; their answers are taken in order.
-  std::vector<LdapMap> answers(filters.size());
-  std::deque<int64_t> ids;
-  size_t started = 0;
-  ldapclient::Session::WaitsFor lookUp(session_.client(), kLookUpStep);
-  for (size_t next = 0; next < filters.size(); ++next) {
-    while (started < filters.size() && started - next < window_) {
-      auto id = ldapclient::StartPagedSearch(session_.client(), base::kSearchBase, std::string_view(filters[started]),
-                                             attributes);
-      if (!id) return std::unexpected(DirectoryError::FromClient(id.error()));
-      ids.push_back(*id);
-      ++started;
-    }
-    const int64_t id = ids.front();
-    ids.pop_front();
-    LdapMap& answer = answers[next];
-    auto searched =
-        ldapclient::FinishPagedSearch(session_.client(), id, base::kSearchBase, std::string_view(filters[next]),
-                                      attributes, [&](const ldapclient::EntryView& entry) { answer.Add(entry); });
-    if (!searched) return std::unexpected(DirectoryError::FromClient(searched.error()));
-  }
-  for (LdapMap& answer : answers) {
-    for (Entry entry : answer) Take(entry.dn, entry.attributes, found);
-    replies_.push_back(std::move(answer));
-  }
-  return {};
-}
-
 std::expected<void, DirectoryError> NestedGroups::TakeSlices(const std::string& key, std::string_view dn,
                                                              const AttributeMap& attributes) {
   const RangedAttribute attribute = direction_ == NestedDirection::kMembers ? kGroupMember : kGroupMemberOf;
-  auto values = LdapRangedValues(dn, attributes, attribute, session_);
+  auto values = LdapRangedValues(dn, attributes, attribute, directory_);
   if (!values) return std::unexpected(std::move(values.error()));
   NestedEntry& entry = entries_.at(key);
   entry.links.assign(values->values.begin(), values->values.end());
   return {};
 }
 
-std::expected<void, DirectoryError> NestedGroups::Expand() {
+std::expected<void, DirectoryError> NestedGroups::Expand(std::span<const NamedEntry> starts) {
+  const RangedAttribute startLinks = direction_ == NestedDirection::kMembers ? kGroupMember : kUserMemberOf;
+  for (const NamedEntry& start : starts) {
+    auto values = LdapRangedValues(start.dn, start.attributes, startLinks, directory_);
+    if (!values) return std::unexpected(std::move(values.error()));
+    AddStart(start.dn, start.name, values->values);
+  }
+
   std::vector<std::string> level = std::move(starts_);
   starts_.clear();
   for (size_t depth = 0; depth < kNestingLimit && !level.empty(); ++depth) {
@@ -150,36 +94,31 @@ std::expected<void, DirectoryError> NestedGroups::Expand() {
         unknown.push_back(value);
       }
     }
-    replies_.clear();
+    auto replies = directory_.NestedLevel(unknown, direction_, window_);
+    if (!replies) return std::unexpected(std::move(replies.error()));
     std::vector<std::string> found;
-    if (auto looked = LookUp(unknown, found); !looked) return std::unexpected(std::move(looked.error()));
+    for (const LdapMap& reply : *replies) {
+      for (Entry entry : reply) Take(entry.dn, entry.attributes, found);
+    }
     // The groups of the next level, with every slice of a long list; the
     // last level's are not expanded, so their first slice is enough.
-    if (depth + 1 < kNestingLimit) {
-      for (LdapMap& reply : replies_) {
-        for (Entry entry : reply) {
-          auto at = entries_.find(DnKey(entry.dn));
-          if (at == entries_.end() || at->second.kind != NestedKind::kGroup) continue;
+    for (const LdapMap& reply : *replies) {
+      for (Entry entry : reply) {
+        auto at = entries_.find(DnKey(entry.dn));
+        if (at == entries_.end() || at->second.kind != NestedKind::kGroup) continue;
+        if (depth + 1 < kNestingLimit) {
           if (auto sliced = TakeSlices(at->first, entry.dn, entry.attributes); !sliced)
             return std::unexpected(std::move(sliced.error()));
-        }
-      }
-    } else {
-      for (LdapMap& reply : replies_) {
-        for (Entry entry : reply) {
-          auto at = entries_.find(DnKey(entry.dn));
-          if (at == entries_.end() || at->second.kind != NestedKind::kGroup) continue;
+        } else {
           Values values = entry.attributes.Find(direction_ == NestedDirection::kMembers ? "member" : "memberOf");
           at->second.links.assign(values.begin(), values.end());
         }
       }
     }
-    replies_.clear();
     level = std::move(found);
   }
   return {};
 }
-
 std::vector<Reached> NestedGroups::ReachedFrom(std::string_view startDn) const {
   struct Best {
     size_t depth = 0;
@@ -200,7 +139,7 @@ std::vector<Reached> NestedGroups::ReachedFrom(std::string_view startDn) const {
       const NestedEntry& group = entries_.at(std::string(key));
       if (group.kind != NestedKind::kGroup) continue;
       if (depth == kNestingLimit) {
-        if (!group.links.empty()) session_.notices().NestingTooDeep(group.name);
+        if (!group.links.empty()) directory_.notices().NestingTooDeep(group.name);
         continue;
       }
       std::vector<std::string_view> via;

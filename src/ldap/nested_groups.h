@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "ldap/directory.h"
-#include "ldap/group_members.h"
 #include "ldap/ldap_map.h"
 
 namespace tessarow::ldap {
@@ -55,44 +54,40 @@ struct Reached {
   std::vector<std::string_view> via;   // names of the groups between the start and the entry, from the start on
 };
 
-enum class NestedDirection {
-  kMembers,   // follows member: the start is a group, and users, groups and others are reached
-  kMemberOf,  // follows memberOf: the start is any entry, and groups (or others) are reached
-};
-
+// Downward (kMembers) the starts are role groups, and users, groups and
+// others are reached; upward (kMemberOf) the start is a person, and groups
+// (or others) are reached.
 class NestedGroups {
  public:
-  // `session` must outlive the object. Up to `window` searches of one level
-  // are in flight at once.
-  NestedGroups(NestedDirection direction, Session& session, int window);
+  // `directory` must outlive the object. Up to `window` searches of one
+  // level are on their way at once.
+  NestedGroups(NestedDirection direction, Directory& directory, int window);
 
-  // A start whose own entry is already at hand: a role group with its
-  // member values, or the person with its memberOf values.
-  void AddStart(std::string_view dn, std::string_view name, std::span<const std::string_view> links);
-
-  // Reads every level below the starts added so far, down to kNestingLimit.
-  std::expected<void, DirectoryError> Expand();
+  // Reads the links of each start (its member, or memberOf, values with
+  // every slice), then every level below them down to kNestingLimit.
+  // `starts` are entries of a search that asked for those values: the role
+  // groups, or the person; they must outlive the object.
+  std::expected<void, DirectoryError> Expand(std::span<const NamedEntry> starts);
 
   // Everything the start with this DN reaches, each entry once: the
   // shortest chain, and of equally short ones the first in name order. In
   // the order of a walk from the start that takes each group's values in
   // their stored order and descends into a group where its chain leads.
   // Groups at kNestingLimit that hold values are named through the
-  // session's notices.
+  // directory's notices.
   std::vector<Reached> ReachedFrom(std::string_view startDn) const;
 
  private:
-  std::expected<void, DirectoryError> LookUp(std::span<const std::string> keys, std::vector<std::string>& found);
+  void AddStart(std::string_view dn, std::string_view name, std::span<const std::string_view> links);
   void Take(std::string_view dn, const AttributeMap& attributes, std::vector<std::string>& found);
   std::expected<void, DirectoryError> TakeSlices(const std::string& key, std::string_view dn,
                                                  const AttributeMap& attributes);
 
   NestedDirection direction_;
-  Session& session_;
-  size_t window_;
+  Directory& directory_;
+  int window_;
   std::unordered_map<std::string, NestedEntry> entries_;  // by DnKey
   std::vector<std::string> starts_;                       // keys of the starts, to expand
-  std::vector<LdapMap> replies_;                          // keep slices' views alive while copying
 };
 
 }  // namespace tessarow::ldap
