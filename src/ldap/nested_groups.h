@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ldap/directory.h"
@@ -43,8 +44,11 @@ struct NestedEntry {
   NestedKind kind = NestedKind::kOther;
   std::string dn;                   // as the link value that first named it
   std::string name;                 // group: its first cn (the DN when none)
-  std::vector<std::string> person;  // user: its name then mail values, as LdapLookupName gives them
+  std::vector<std::string> person;  // user: its name then mail values, as a person look-up gives them
   std::vector<std::string> links;   // group: its member (or memberOf) values, every slice
+  // group: the entry each link names, in the order of `links`, once its
+  // level has been read (null where none was made).
+  std::vector<const NestedEntry*> linked;
 };
 
 // One entry reached from a start.
@@ -66,7 +70,7 @@ class NestedGroups {
   // Reads the links of each start (its member, or memberOf, values with
   // every slice), then every level below them down to kNestingLimit.
   // `starts` are entries of a search that asked for those values: the role
-  // groups, or the person; they must outlive the object.
+  // groups, or the person.
   std::expected<void, DirectoryError> Expand(std::span<const NamedEntry> starts);
 
   // Everything the start with this DN reaches, each entry once: the
@@ -78,16 +82,16 @@ class NestedGroups {
   std::vector<Reached> ReachedFrom(std::string_view startDn) const;
 
  private:
-  void AddStart(std::string_view dn, std::string_view name, std::span<const std::string_view> links);
-  void Take(std::string_view dn, const AttributeMap& attributes, std::vector<std::string>& found);
-  std::expected<void, DirectoryError> TakeSlices(const std::string& key, std::string_view dn,
-                                                 const AttributeMap& attributes);
+  // The entry a read answer is about, filled in from it and no longer
+  // `asked`; null when it is not among them.
+  NestedEntry* Take(std::string_view dn, const AttributeMap& attributes, std::unordered_set<const NestedEntry*>& asked);
 
   NestedDirection direction_;
   Directory& directory_;
   int window_;
-  std::unordered_map<std::string, NestedEntry> entries_;  // by DnKey
-  std::vector<std::string> starts_;                       // keys of the starts, to expand
+  // By DnKey; a node stays where it is, so `linked` and the levels point
+  // into it.
+  std::unordered_map<std::string, NestedEntry> entries_;
 };
 
 }  // namespace tessarow::ldap

@@ -1,5 +1,11 @@
 // JSON Lines: one object per row, the columns as keys in order, no
 // whitespace, null where a value is missing, an array for a list.
+//
+// Written by hand, the keys encoded once: through nlohmann-json (linked for
+// the settings files), an ordered_json object per row dumped with U+FFFD for
+// bad UTF-8, `accounts -a -o json` over bench/run's 5,000 groups took
+// 126.2 M instructions against 92.5 M, and `members -a 999999999999 -e -o
+// json` 420.8 M against 318.1 M (callgrind).
 #pragma once
 
 #include <string>

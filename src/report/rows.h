@@ -1,9 +1,10 @@
-// The facts of the reports, one row each, with every column a report gives
-// already computed (ldap nothing, wording nothing): a renderer writes a row
-// as it stands. A column that only some runs give (the chain of groups with
-// --nested) is a field of the row like any other; whether it is written is
-// the renderer's choice (report/data_table.h). Every view is valid during
-// the call that hands the row on only.
+// The facts of the reports, one row each. A report computes every column of
+// a row from what the directory answered before it hands the row on; a
+// renderer only writes it, and words nothing into it but in the text report
+// (report/text_renderer.h). A column that only some runs give (the chain of
+// groups with --nested) is a field of the row like any other; whether it is
+// written is the data table's choice (report/data_table.h). Every view is
+// valid during the call that hands the row on only.
 #pragma once
 
 #include <optional>

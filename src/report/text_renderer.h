@@ -1,6 +1,6 @@
-// The plain-text report, the described tool's own output byte for byte: the
-// one place where its wording lives. Every line goes to the sink as soon as
-// it is formed.
+// The plain-text report, byte for byte the lines the tool has always
+// written: the one place where its wording lives. Every line goes to the
+// sink as soon as it is formed.
 #pragma once
 
 #include <span>
