@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "ldap/fake_directory.h"
@@ -248,6 +249,31 @@ TEST(AccountReports, NestedGroupsWithTheChainFromTheGroupDownToThePerson) {
       R"({"person":"ada@k","person_dn":"CN=Ada,OU=U","kind":"aws","account":null,"role":"1 Admin","group":"AWS SSO 1 Admin","via":["Team"]}
 {"person":"ada@k","person_dn":"CN=Ada,OU=U","kind":null,"account":null,"role":"ww divvycloud Viewer","group":"ww divvycloud Viewer","via":["Crew","Team"]}
 )");
+}
+
+TEST(AccountReports, TheSameWhenLongListsComeInSlices) {
+  const std::string_view prefixes[] = {"AWS SSO", "WW DivvyCloud"};
+  auto reports = [&](FakeDirectory& directory) {
+    std::string all;
+    all += Text([&](Renderer& out) {
+             return accounts::ReturnPrefUserAccounts(directory, "AWS SSO", "jane.doe@k", out);
+           }).out;
+    all += Text([&](Renderer& out) { return accounts::ReturnAllUserAccounts(directory, "jane.doe@k", out); }).out;
+    all += Rows(Table::kPersonGroups, false, [&](Renderer& out) {
+             return accounts::PersonGroupRows(directory, "jane.doe@k", out);
+           }).out;
+    all += Rows(Table::kPersonAccounts, false, [&](Renderer& out) {
+             return accounts::PersonAccountRows(directory, prefixes, "kim@k", out);
+           }).out;
+    return all;
+  };
+  FakeDirectory whole(kDirectory);
+  const std::string expected = reports(whole);
+  for (size_t sliceSize : {1, 2}) {
+    FakeDirectory sliced(kDirectory, sliceSize);
+    EXPECT_EQ(reports(sliced), expected) << "slices of " << sliceSize;
+    EXPECT_TRUE(std::ranges::any_of(sliced.asked(), [](const std::string& q) { return q.starts_with("Slice"); }));
+  }
 }
 
 TEST(AccountReports, AFailureStopsTheReportAfterWhatWasWritten) {

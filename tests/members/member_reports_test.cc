@@ -160,6 +160,30 @@ TEST(MemberReports, NestedMembersOnceEachWithTheirChain) {
       << rows.out;
 }
 
+TEST(MemberReports, TheSameWhenLongMemberListsComeInSlices) {
+  tessarow::report::Progress progress;
+  const std::string_view prefixes[] = {kPrefix};
+  auto reports = [&](FakeDirectory& directory) {
+    std::string all;
+    for (bool nested : {false, true}) {
+      all += Text([&](Renderer& out) {
+               return members::ReturnAllMembers(directory, kPrefix, progress, out, 1, nested);
+             }).out;
+      all += Rows(Table::kMembers, nested, [&](Renderer& out) {
+               return members::MemberRows(directory, prefixes, progress, out, nested);
+             }).out;
+    }
+    return all;
+  };
+  FakeDirectory whole(kDirectory);
+  const std::string expected = reports(whole);
+  for (size_t sliceSize : {1, 2, 3}) {
+    FakeDirectory sliced(kDirectory, sliceSize);
+    EXPECT_EQ(reports(sliced), expected) << "slices of " << sliceSize;
+    EXPECT_TRUE(std::ranges::any_of(sliced.asked(), [](const std::string& q) { return q.starts_with("Slice"); }));
+  }
+}
+
 TEST(MemberReports, AFailedLookUpStopsTheReportAfterTheLinesBeforeIt) {
   FakeDirectory directory(kDirectory);
   directory.Fail("LookUpPerson cn=roe", tessarow::ldap::DirectoryError::Refused(50, "no access"));
