@@ -30,14 +30,17 @@ void CsvRenderer::WriteRow(std::span<const Cell> cells) {
 
 void AppendCsvField(std::string& out, std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    AppendValidUtf8(out, text, [](std::string& to, std::string_view bytes, char32_t) { to += bytes; });
+    AppendValidUtf8(
+        out, text, [](char) { return true; }, [](std::string& to, std::string_view bytes, char32_t) { to += bytes; });
     return;
   }
   out += '"';
-  AppendValidUtf8(out, text, [](std::string& to, std::string_view bytes, char32_t c) {
-    if (c == '"') to += '"';
-    to += bytes;
-  });
+  AppendValidUtf8(
+      out, text, [](char c) { return c != '"'; },
+      [](std::string& to, std::string_view bytes, char32_t c) {
+        if (c == '"') to += '"';
+        to += bytes;
+      });
   out += '"';
 }
 

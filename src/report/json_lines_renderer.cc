@@ -34,7 +34,8 @@ void JsonLinesRenderer::WriteRow(std::span<const Cell> cells) {
 
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  AppendValidUtf8(out, text, [](std::string& to, std::string_view bytes, char32_t c) {
+  auto plain = [](char c) { return c >= 0x20 && c != '"' && c != '\\'; };
+  AppendValidUtf8(out, text, plain, [](std::string& to, std::string_view bytes, char32_t c) {
     static constexpr char kHex[] = "0123456789abcdef";
     switch (c) {
       case '"': to += "\\\""; return;

@@ -4,8 +4,9 @@
 // Written by hand, the keys encoded once: through nlohmann-json (linked for
 // the settings files), an ordered_json object per row dumped with U+FFFD for
 // bad UTF-8, `accounts -a -o json` over bench/run's 5,000 groups took
-// 126.2 M instructions against 92.5 M, and `members -a 999999999999 -e -o
-// json` 420.8 M against 318.1 M (callgrind).
+// 126.2 M instructions against 92.5 M by hand, and `members -a 999999999999
+// -e -o json` 420.8 M against 318.1 M (callgrind, before plain runs were
+// copied whole, report/data_renderer.h).
 #pragma once
 
 #include <string>
