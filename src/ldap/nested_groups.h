@@ -9,9 +9,10 @@
 // a group shared by several roles costs one look-up. The walk needs no
 // server-side transitive matching, so it works the same on any directory.
 // For the 10,000 people of account 999999999999 moved one or two levels down
-// into 250 team groups, `members -a 999999999999 -e --nested` took 783 ms
+// into 250 team groups, `members -a 999999999999 -e --nested` took 1,026 ms
 // (43 searches) where the direct report of the flat directory, one look-up
-// per member, took 2,374 ms (bench/run P7, loopback, 5 rounds, 2 cores).
+// per member, took 3,826 ms (bench/run P7, loopback, 11 rounds, 2 cores at
+// a load of 2 to 3).
 #pragma once
 
 #include <cstddef>

@@ -39,7 +39,8 @@ class SearchWindow {
   bool done() const { return queued_.empty(); }
 
   // Sends queued searches until `window` are on their way, then reads the
-  // whole answer of the first one not yet read, each entry to `onEntry`. A
+  // whole answer of the first one not yet read (there must be one: not
+  // done()), each entry to `onEntry`. A
   // search that could not be sent stops the sending; its failure is given
   // when its turn comes, after the answers of those sent before it. After a
   // failure the object is not to be used again.
