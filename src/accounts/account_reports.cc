@@ -2,122 +2,96 @@
 
 #include <algorithm>
 #include <optional>
-#include <tuple>
 #include <string>
+#include <tuple>
 
+#include "base/ascii_case.h"
 #include "ldap/dn_text.h"
 #include "ldap/group_members.h"
 #include "ldap/nested_groups.h"
+#include "report/group_name.h"
 
 namespace tessarow::accounts {
 namespace {
 
+using ldap::Directory;
 using ldap::DirectoryError;
-using ldap::Session;
-
-constexpr std::string_view kEmptyInput = "Empty Input";
-constexpr std::string_view kNotValidEmail = "Not a valid email";
-constexpr std::string_view kNoPrefixAccounts = "No accounts found with this email and group prefix.";
-constexpr std::string_view kNoGroups = "No groups found.";
-constexpr std::string_view kAllUserHeader = "All accounts under this user: ";
+using report::Report;
 
 // The cn of a named entry; nothing for an entry without one.
 std::optional<std::string_view> GroupCn(const ldap::NamedEntry& entry) {
   return entry.named() ? std::optional(entry.name) : std::nullopt;
 }
 
-// The text reports on one person: the session, "Empty Input" when an input
-// is missing, the person's DN by address ("Not a valid email" when none),
-// then the worker, and `noneFound` when it found nothing.
-template <typename Worker>
-std::expected<void, DirectoryError> ReportOnPerson(const report::Login& login, ldap::Notices& notices,
-                                                   bool inputMissing, std::string_view email, report::Renderer& out,
-                                                   const Worker& worker, std::string_view noneFound) {
-  return report::RunReport(login, notices, inputMissing, kEmptyInput, out,
-                           [&](Session& session) -> std::expected<void, DirectoryError> {
-                             auto dn = ldap::LdapLookupUser(email, session);
-                             if (!dn) return std::unexpected(std::move(dn.error()));
-                             if (dn->empty()) {
-                               out.Line(kNotValidEmail);
-                               return {};
-                             }
-                             auto found = worker(*dn, session);
-                             if (!found) return std::unexpected(std::move(found.error()));
-                             if (!*found) out.Line(noneFound);
-                             return {};
-                           });
+// The row of one group, its columns read from the cn.
+report::AccountRow RowOf(std::string_view email, std::string_view dn, std::optional<std::string_view> cn,
+                         std::string_view groupDn, std::span<const std::string_view> via = {}) {
+  const report::GroupName name = report::ParseGroupName(cn);
+  return {.person = email,
+          .personDn = dn,
+          .group = cn,
+          .groupDn = groupDn,
+          .kind = name.kind,
+          .account = name.account,
+          .role = name.role,
+          .via = via};
 }
 
-}  // namespace
-
+// The groups whose member values hold the person's DN byte for byte, with
+// every slice of a large list.
 std::expected<bool, DirectoryError> searchPrefUserAccounts(std::string_view email, std::string_view dn,
-                                                           std::string_view prefix, Session& session,
+                                                           std::string_view prefix, Directory& directory,
                                                            report::Renderer& out) {
-  auto groups = ldap::LdapGroupsByPrefix(prefix, /*withMembers=*/true, session);
+  auto groups = directory.GroupsByPrefix(prefix, /*withMembers=*/true);
   if (!groups) return std::unexpected(std::move(groups.error()));
-  out.Line(std::string(prefix) + " accounts under this user: ");
+  out.ListBegins();
   bool found = false;
   for (const ldap::NamedEntry& group : ldap::InNameOrder(*groups, "cn")) {
-    auto members = ldap::LdapGroupMembers(group.dn, group.attributes, session);
+    auto members = ldap::LdapRangedValues(group.dn, group.attributes, ldap::kGroupMember, directory);
     if (!members) return std::unexpected(std::move(members.error()));
     for (std::string_view member : members->values) {
       if (member != dn) continue;
       found = true;
-      out.Account({.person = email, .personDn = dn, .group = GroupCn(group), .groupDn = group.dn, .prefix = prefix});
+      out.Account(RowOf(email, dn, GroupCn(group), group.dn));
     }
   }
   return found;
 }
 
-std::expected<bool, DirectoryError> searchAllUserAccounts(std::string_view email, std::string_view dn, Session& session,
-                                                          report::Renderer& out) {
-  auto person = ldap::LdapPersonWithGroups(dn, session);
+// The groups of the person's memberOf values, with every slice, the cn read
+// from each value.
+std::expected<bool, DirectoryError> searchAllUserAccounts(std::string_view email, std::string_view dn,
+                                                          Directory& directory, report::Renderer& out) {
+  auto person = directory.PersonWithGroups(dn);
   if (!person) return std::unexpected(std::move(person.error()));
-  out.Line(kAllUserHeader);
+  out.ListBegins();
   bool found = false;
   for (const ldap::NamedEntry& entry : ldap::InNameOrder(*person, "cn")) {
-    auto groups = ldap::LdapUserGroups(entry.dn, entry.attributes, session);
+    auto groups = ldap::LdapRangedValues(entry.dn, entry.attributes, ldap::kUserMemberOf, directory);
     if (!groups) return std::unexpected(std::move(groups.error()));
     for (std::string_view group : groups->values) {
       found = true;
       std::optional<std::string> cn = ldap::FirstComponentValue(group, "cn");
-      out.Account({.person = email,
-                   .personDn = dn,
-                   .group = cn ? std::optional<std::string_view>(*cn) : std::nullopt,
-                   .groupDn = group,
-                   .prefix = {}});
+      out.Account(RowOf(email, dn, cn ? std::optional<std::string_view>(*cn) : std::nullopt, group));
     }
   }
   return found;
 }
 
-namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
+// Every group the person reaches through memberOf at any depth, each once
+// with the groups in between as its via (from the group down to the
+// person): with an empty `prefix` all of them, in the order of a walk from
+// the person's memberOf values; else those whose cn begins with `prefix`,
+// by name.
 std::expected<bool, DirectoryError> searchNestedUserAccounts(std::string_view email, std::string_view dn,
-                                                             std::string_view prefix, Session& session,
+                                                             std::string_view prefix, Directory& directory,
                                                              report::Renderer& out, int lookupWindow) {
-  auto person = ldap::LdapPersonWithGroups(dn, session);
+  auto person = directory.PersonWithGroups(dn);
   if (!person) return std::unexpected(std::move(person.error()));
-  out.Line(prefix.empty() ? std::string(kAllUserHeader) : std::string(prefix) + " accounts under this user: ");
+  out.ListBegins();
   const std::vector<ldap::NamedEntry> entries = ldap::InNameOrder(*person, "cn");
-  ldap::NestedGroups nested(ldap::NestedDirection::kMemberOf, session, lookupWindow);
-  for (const ldap::NamedEntry& entry : entries) {
-    auto groups = ldap::LdapUserGroups(entry.dn, entry.attributes, session);
-    if (!groups) return std::unexpected(std::move(groups.error()));
-    nested.AddStart(entry.dn, entry.name, groups->values);
-  }
-  if (auto expanded = nested.Expand(); !expanded) return std::unexpected(std::move(expanded.error()));
+  ldap::NestedGroups nested(ldap::NestedDirection::kMemberOf, directory, lookupWindow);
+  if (auto expanded = nested.Expand(entries); !expanded) return std::unexpected(std::move(expanded.error()));
 
   bool found = false;
   for (const ldap::NamedEntry& entry : entries) {
@@ -133,12 +107,7 @@ std::expected<bool, DirectoryError> searchNestedUserAccounts(std::string_view em
         } else {
           cn = ldap::FirstComponentValue(group.value, "cn");
         }
-        out.Account({.person = email,
-                     .personDn = dn,
-                     .group = cn ? std::optional<std::string_view>(*cn) : std::nullopt,
-                     .groupDn = group.value,
-                     .prefix = {},
-                     .via = group.via});
+        out.Account(RowOf(email, dn, cn ? std::optional<std::string_view>(*cn) : std::nullopt, group.value, group.via));
       }
       continue;
     }
@@ -147,7 +116,7 @@ std::expected<bool, DirectoryError> searchNestedUserAccounts(std::string_view em
     // there, and so does this.
     std::vector<const ldap::Reached*> named;
     for (const ldap::Reached& group : reached) {
-      if (group.entry->kind == ldap::NestedKind::kGroup && StartsWithIgnoringCase(group.entry->name, prefix))
+      if (group.entry->kind == ldap::NestedKind::kGroup && base::StartsWithIgnoringAsciiCase(group.entry->name, prefix))
         named.push_back(&group);
     }
     std::ranges::sort(named, [](const ldap::Reached* a, const ldap::Reached* b) {
@@ -155,121 +124,130 @@ std::expected<bool, DirectoryError> searchNestedUserAccounts(std::string_view em
     });
     for (const ldap::Reached* group : named) {
       found = true;
-      out.Account({.person = email,
-                   .personDn = dn,
-                   .group = group->entry->name,
-                   .groupDn = group->value,
-                   .prefix = prefix,
-                   .via = group->via});
+      out.Account(RowOf(email, dn, group->entry->name, group->value, group->via));
     }
   }
   return found;
 }
 
-std::expected<bool, DirectoryError> searchAllAccounts(std::string_view prefix, bool withMembers, Session& session,
+// Every group of the prefix by name.
+std::expected<bool, DirectoryError> searchAllAccounts(std::string_view prefix, bool withMembers, Directory& directory,
                                                       report::Renderer& out) {
-  auto groups = ldap::LdapGroupsByPrefix(prefix, withMembers, session);
+  auto groups = directory.GroupsByPrefix(prefix, withMembers);
   if (!groups) return std::unexpected(std::move(groups.error()));
-  out.Line("All " + std::string(prefix) + " accounts. ");
+  out.ListBegins();
   bool found = false;
   for (const ldap::NamedEntry& group : ldap::InNameOrder(*groups, "cn")) {
     found = true;
-    out.Account({.person = {}, .personDn = {}, .group = GroupCn(group), .groupDn = group.dn, .prefix = prefix});
+    out.Account(RowOf({}, {}, GroupCn(group), group.dn));
   }
   return found;
 }
 
-std::expected<void, DirectoryError> ReturnPrefUserAccounts(const report::Login& login, std::string_view prefix,
-                                                           std::string_view email, ldap::Notices& notices,
-                                                           report::Renderer& out, const Nesting& nesting) {
-  auto worker = [&](std::string_view dn, Session& session) {
-    return nesting.nested ? searchNestedUserAccounts(email, dn, prefix, session, out, nesting.lookupWindow)
-                          : searchPrefUserAccounts(email, dn, prefix, session, out);
-  };
-  return ReportOnPerson(login, notices, prefix.empty() || email.empty(), email, out, worker, kNoPrefixAccounts);
+// The text reports on one person: the input test, the person's DN by
+// address, then the worker, and the report's NoneFound when it found nothing.
+template <typename Worker>
+std::expected<void, DirectoryError> ReportOnPerson(Directory& directory, bool inputMissing, std::string_view email,
+                                                   report::Renderer& out, const Worker& worker) {
+  if (inputMissing) {
+    out.InputMissing();
+    return {};
+  }
+  auto dn = directory.PersonByAddress(email);
+  if (!dn) return std::unexpected(std::move(dn.error()));
+  if (dn->empty()) {
+    out.PersonUnknown();
+    return {};
+  }
+  auto found = worker(*dn);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!*found) out.NoneFound();
+  return {};
 }
 
-std::expected<void, DirectoryError> ReturnAllUserAccounts(const report::Login& login, std::string_view email,
-                                                          ldap::Notices& notices, report::Renderer& out,
-                                                          const Nesting& nesting) {
-  auto worker = [&](std::string_view dn, Session& session) {
-    return nesting.nested ? searchNestedUserAccounts(email, dn, {}, session, out, nesting.lookupWindow)
-                          : searchAllUserAccounts(email, dn, session, out);
-  };
-  return ReportOnPerson(login, notices, email.empty(), email, out, worker, kNoGroups);
-}
-
-std::expected<void, DirectoryError> ReturnAllAccounts(const report::Login& login, std::string_view prefix,
-                                                      ldap::Notices& notices, report::Renderer& out) {
-  return report::RunReport(login, notices, prefix.empty(), kEmptyInput, out,
-                           [&](Session& session) -> std::expected<void, DirectoryError> {
-                             auto found = searchAllAccounts(prefix, /*withMembers=*/true, session, out);
-                             if (!found) return std::unexpected(std::move(found.error()));
-                             if (!*found) out.Line(kNoGroups);
-                             return {};
-                           });
-}
-
-namespace {
-
-// The person's DN in one session of the data formats, for `rows`; false
-// when no entry holds the address.
+// The person's DN for the data formats, for `rows`; false when no entry
+// holds the address.
 template <typename Rows>
-std::expected<bool, DirectoryError> RowsOnPerson(const report::Login& login, std::string_view email,
-                                                 ldap::Notices& notices, const Rows& rows) {
-  auto session = ldap::Connect(login.server, login.user, login.password, notices, login.options);
-  if (!session) return std::unexpected(std::move(session.error()));
-  auto dn = ldap::LdapLookupUser(email, **session);
+std::expected<bool, DirectoryError> RowsOnPerson(Directory& directory, std::string_view email, const Rows& rows) {
+  auto dn = directory.PersonByAddress(email);
   if (!dn) return std::unexpected(std::move(dn.error()));
   if (dn->empty()) return false;
-  if (auto listed = rows(*dn, **session); !listed) return std::unexpected(std::move(listed.error()));
+  if (auto listed = rows(*dn); !listed) return std::unexpected(std::move(listed.error()));
   return true;
 }
 
 }  // namespace
 
-std::expected<bool, DirectoryError> PersonAccountRows(const report::Login& login,
-                                                      std::span<const std::string_view> prefixes,
-                                                      std::string_view email, ldap::Notices& notices,
-                                                      report::Renderer& out, const Nesting& nesting) {
-  return RowsOnPerson(
-      login, email, notices, [&](std::string_view dn, Session& session) -> std::expected<void, DirectoryError> {
-        for (std::string_view prefix : prefixes) {
-          if (nesting.nested) {
-            auto found = searchNestedUserAccounts(email, dn, prefix, session, out, nesting.lookupWindow);
-            if (!found) return std::unexpected(std::move(found.error()));
-            continue;
-          }
-          auto groups = ldap::LdapGroupsOfMember(prefix, dn, session);
-          if (!groups) return std::unexpected(std::move(groups.error()));
-          for (const ldap::NamedEntry& group : ldap::InNameOrder(*groups, "cn")) {
-            out.Account(
-                {.person = email, .personDn = dn, .group = GroupCn(group), .groupDn = group.dn, .prefix = prefix});
-          }
-        }
-        return {};
-      });
+std::expected<void, DirectoryError> ReturnPrefUserAccounts(Directory& directory, std::string_view prefix,
+                                                           std::string_view email, report::Renderer& out,
+                                                           const Nesting& nesting) {
+  out.Begin(Report::kPersonsGroupsOfPrefix, prefix);
+  return ReportOnPerson(directory, prefix.empty() || email.empty(), email, out, [&](std::string_view dn) {
+    return nesting.nested ? searchNestedUserAccounts(email, dn, prefix, directory, out, nesting.lookupWindow)
+                          : searchPrefUserAccounts(email, dn, prefix, directory, out);
+  });
 }
 
-std::expected<bool, DirectoryError> PersonGroupRows(const report::Login& login, std::string_view email,
-                                                    ldap::Notices& notices, report::Renderer& out,
+std::expected<void, DirectoryError> ReturnAllUserAccounts(Directory& directory, std::string_view email,
+                                                          report::Renderer& out, const Nesting& nesting) {
+  out.Begin(Report::kPersonsGroups, {});
+  return ReportOnPerson(directory, email.empty(), email, out, [&](std::string_view dn) {
+    return nesting.nested ? searchNestedUserAccounts(email, dn, {}, directory, out, nesting.lookupWindow)
+                          : searchAllUserAccounts(email, dn, directory, out);
+  });
+}
+
+std::expected<void, DirectoryError> ReturnAllAccounts(Directory& directory, std::string_view prefix,
+                                                      report::Renderer& out) {
+  out.Begin(Report::kGroups, prefix);
+  if (prefix.empty()) {
+    out.InputMissing();
+    return {};
+  }
+  auto found = searchAllAccounts(prefix, /*withMembers=*/true, directory, out);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!*found) out.NoneFound();
+  return {};
+}
+
+std::expected<bool, DirectoryError> PersonAccountRows(Directory& directory, std::span<const std::string_view> prefixes,
+                                                      std::string_view email, report::Renderer& out,
+                                                      const Nesting& nesting) {
+  return RowsOnPerson(directory, email, [&](std::string_view dn) -> std::expected<void, DirectoryError> {
+    for (std::string_view prefix : prefixes) {
+      out.Begin(Report::kPersonsGroupsOfPrefix, prefix);
+      if (nesting.nested) {
+        auto found = searchNestedUserAccounts(email, dn, prefix, directory, out, nesting.lookupWindow);
+        if (!found) return std::unexpected(std::move(found.error()));
+        continue;
+      }
+      auto groups = directory.GroupsOfMember(prefix, dn);
+      if (!groups) return std::unexpected(std::move(groups.error()));
+      out.ListBegins();
+      for (const ldap::NamedEntry& group : ldap::InNameOrder(*groups, "cn")) {
+        out.Account(RowOf(email, dn, GroupCn(group), group.dn));
+      }
+    }
+    return {};
+  });
+}
+
+std::expected<bool, DirectoryError> PersonGroupRows(Directory& directory, std::string_view email, report::Renderer& out,
                                                     const Nesting& nesting) {
-  return RowsOnPerson(login, email, notices,
-                      [&](std::string_view dn, Session& session) -> std::expected<void, DirectoryError> {
-                        auto found = nesting.nested ? searchNestedUserAccounts(email, dn, {}, session, out,
-                                                                               nesting.lookupWindow)
-                                                    : searchAllUserAccounts(email, dn, session, out);
-                        if (!found) return std::unexpected(std::move(found.error()));
-                        return {};
-                      });
+  out.Begin(Report::kPersonsGroups, {});
+  return RowsOnPerson(directory, email, [&](std::string_view dn) -> std::expected<void, DirectoryError> {
+    auto found = nesting.nested ? searchNestedUserAccounts(email, dn, {}, directory, out, nesting.lookupWindow)
+                                : searchAllUserAccounts(email, dn, directory, out);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return {};
+  });
 }
 
-std::expected<void, DirectoryError> AccountRows(const report::Login& login, std::span<const std::string_view> prefixes,
-                                                ldap::Notices& notices, report::Renderer& out) {
-  auto session = ldap::Connect(login.server, login.user, login.password, notices, login.options);
-  if (!session) return std::unexpected(std::move(session.error()));
+std::expected<void, DirectoryError> AccountRows(Directory& directory, std::span<const std::string_view> prefixes,
+                                                report::Renderer& out) {
   for (std::string_view prefix : prefixes) {
-    auto found = searchAllAccounts(prefix, /*withMembers=*/false, **session, out);
+    out.Begin(Report::kGroups, prefix);
+    auto found = searchAllAccounts(prefix, /*withMembers=*/false, directory, out);
     if (!found) return std::unexpected(std::move(found.error()));
   }
   return {};

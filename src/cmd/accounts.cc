@@ -2,9 +2,11 @@
 #include "base/output.h"
 #include "cmd/commands.h"
 #include "cmd/directory_notices.h"
-#include "cmd/group_prefixes.h"
 #include "cmd/report_format.h"
 #include "cmd/settings_gate.h"
+#include "report/group_name.h"
+#include "report/line_sink.h"
+#include "report/text_renderer.h"
 #include "terminal/status_line.h"
 
 namespace tessarow::cmd {
@@ -14,41 +16,43 @@ constexpr std::string_view kNoFlag = "Please input a flag. You can run tessarow 
 
 // The text report: an empty line, each report selected with a session
 // of its own, an empty line.
-void RunTextReports(const report::Login& login, const std::string& email, bool aws, bool divvy,
-                    const accounts::Nesting& nesting, ldap::Notices& notices) {
-  report::TextRenderer out;
+void RunTextReports(const ldap::Login& login, const std::string& email, bool aws, bool divvy,
+                    const accounts::Nesting& nesting) {
+  report::StandardOutput standardOutput;
+  report::TextRenderer out(standardOutput);
+  using report::kAwsGroups, report::kDivvyGroups;
   base::PrintLine("");
   if (!email.empty()) {
-    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(login, kAwsGroups, email, notices, out, nesting));
-    if (divvy) ExitOnFailure(accounts::ReturnPrefUserAccounts(login, kDivvyGroups, email, notices, out, nesting));
-    if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(login, email, notices, out, nesting));
+    if (aws) ExitOnFailure(accounts::ReturnPrefUserAccounts(OpenDirectory(login), kAwsGroups, email, out, nesting));
+    if (divvy) ExitOnFailure(accounts::ReturnPrefUserAccounts(OpenDirectory(login), kDivvyGroups, email, out, nesting));
+    if (!aws && !divvy) ExitOnFailure(accounts::ReturnAllUserAccounts(OpenDirectory(login), email, out, nesting));
   } else {
-    if (aws) ExitOnFailure(accounts::ReturnAllAccounts(login, kAwsGroups, notices, out));
-    if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(login, kDivvyGroups, notices, out));
+    if (aws) ExitOnFailure(accounts::ReturnAllAccounts(OpenDirectory(login), kAwsGroups, out));
+    if (divvy) ExitOnFailure(accounts::ReturnAllAccounts(OpenDirectory(login), kDivvyGroups, out));
     if (!aws && !divvy) base::PrintLine(kNoFlag);
   }
   base::PrintLine("");
 }
 
 // The same facts as rows, in one session.
-void RunDataReports(report::Format format, const report::Login& login, const std::string& email, bool aws, bool divvy,
-                    const accounts::Nesting& nesting, ldap::Notices& notices) {
+void RunDataReports(Format format, const ldap::Login& login, const std::string& email, bool aws, bool divvy,
+                    const accounts::Nesting& nesting) {
   if (email.empty() && !aws && !divvy) ExitWithoutRows(kNoFlag);
   std::vector<std::string_view> prefixes;
-  if (aws) prefixes.push_back(kAwsGroups);
-  if (divvy) prefixes.push_back(kDivvyGroups);
+  if (aws) prefixes.push_back(report::kAwsGroups);
+  if (divvy) prefixes.push_back(report::kDivvyGroups);
   const report::Table table = email.empty()      ? report::Table::kAccounts
                               : prefixes.empty() ? report::Table::kPersonGroups
                                                  : report::Table::kPersonAccounts;
   // Only the reports on a person follow nested groups.
-  report::DataRenderer out(format, table, nesting.nested && !email.empty());
-  out.Start();
+  std::unique_ptr<report::Renderer> out = MakeDataRenderer(format, table, nesting.nested && !email.empty());
+  ldap::Directory& directory = OpenDirectory(login);
   if (email.empty()) {
-    ExitOnFailure(accounts::AccountRows(login, prefixes, notices, out));
+    ExitOnFailure(accounts::AccountRows(directory, prefixes, *out));
     return;
   }
-  auto found = prefixes.empty() ? accounts::PersonGroupRows(login, email, notices, out, nesting)
-                                : accounts::PersonAccountRows(login, prefixes, email, notices, out, nesting);
+  auto found = prefixes.empty() ? accounts::PersonGroupRows(directory, email, *out, nesting)
+                                : accounts::PersonAccountRows(directory, prefixes, email, *out, nesting);
   if (!found) ExitOnFailure(std::unexpected(std::move(found.error())));
   if (!*found) ExitWithoutRows("Not a valid email: " + email);
 }
@@ -57,7 +61,7 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   auto format = ReadFormat(command);
   if (!format) return std::unexpected(std::move(format.error()));
   const auto [user, password, server] = readCredentials();
-  const report::Login login{
+  const ldap::Login login{
       .server = server, .user = user, .password = password, .options = {.waitLimit = readWaitLimit()}};
   const std::string email = command.GetString("email");
   const bool aws = command.GetBool("aws");
@@ -67,12 +71,11 @@ std::expected<void, cli::Error> RunAccounts(cli::Command& command, std::span<con
   const bool nested = command.GetBool("nested");
   const accounts::Nesting nesting{.nested = nested, .lookupWindow = nested ? readLookupWindow() : 1};
 
-  ldap::Notices& notices = TerminalNotices();
   auto status = terminal::StatusLine::Start();
-  if (*format == report::Format::kText) {
-    RunTextReports(login, email, aws, divvy, nesting, notices);
+  if (*format == Format::kText) {
+    RunTextReports(login, email, aws, divvy, nesting);
   } else {
-    RunDataReports(*format, login, email, aws, divvy, nesting, notices);
+    RunDataReports(*format, login, email, aws, divvy, nesting);
   }
   return {};
 }

@@ -5,7 +5,8 @@
 #include "base/exit.h"
 #include "base/output.h"
 #include "ldap/nested_groups.h"
-#include "ldapclient/ber_listing.h"
+#include "ldap/session_directory.h"
+#include "report/text_renderer.h"
 #include "terminal/status_line.h"
 
 namespace tessarow::cmd {
@@ -13,9 +14,9 @@ namespace {
 
 class WrittenNotices final : public ldap::Notices {
  public:
-  void UnexpectedMessage(int64_t messageId, bool closing, const ldapclient::ber::Element& message) override {
+  void UnansweredMessage(int64_t messageId, bool closing, const ldap::MessageListing& listing) override {
     base::LogLine("Received unexpected message " + std::to_string(messageId) + ", " + (closing ? "true" : "false"));
-    ldapclient::ber::ListElements(message, [](std::string_view line) { base::PrintLine(line); });
+    listing.ForEachLine([](std::string_view line) { base::PrintLine(line); });
   }
 
   void Fault(std::string_view description) override { base::LogLine(description); }
@@ -60,11 +61,25 @@ class WrittenNotices final : public ldap::Notices {
   }
 };
 
+// The status line names the role group as the text report heads it.
 class StatusLineProgress : public report::Progress {
  public:
-  void MembersLookedUp(std::string_view role, size_t done, size_t total) override {
-    if (terminal::StatusLine* line = terminal::StatusLine::Active()) line->Progress(terminal::StatusLine::Stage::kMembers, role, done, total);
+  void MembersLookedUp(const report::RoleGroup& group, std::string_view prefix, size_t done, size_t total) override {
+    terminal::StatusLine* line = terminal::StatusLine::Active();
+    if (line == nullptr) return;
+    // Worded once per group, not once per member.
+    if (group.groupDn != dn_ || prefix != prefix_) {
+      dn_ = group.groupDn;
+      prefix_ = prefix;
+      heading_ = report::RoleHeading(group, prefix);
+    }
+    line->Progress(terminal::StatusLine::Stage::kMembers, heading_, done, total);
   }
+
+ private:
+  std::string dn_;  // of the group `heading_` names
+  std::string prefix_;
+  std::string heading_;
 };
 
 }  // namespace
@@ -77,6 +92,12 @@ ldap::Notices& TerminalNotices() {
 report::Progress& TerminalProgress() {
   static StatusLineProgress progress;
   return progress;
+}
+
+ldap::Directory& OpenDirectory(const ldap::Login& login) {
+  auto directory = ldap::Connect(login, TerminalNotices());
+  if (!directory) base::Fatal(directory.error().Text());
+  return **directory;
 }
 
 void ExitOnFailure(const std::expected<void, ldap::DirectoryError>& report) {

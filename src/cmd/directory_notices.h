@@ -1,13 +1,13 @@
-// What the report commands do with the directory layer's notices and
-// failures: each notice is written the moment it comes, on the stream and in
-// the form the user sees, and a failed report ends the process.
+// What the report commands do with the directory layer: the one session of
+// each report opened, each notice written the moment it comes, on the stream
+// and in the form the user sees, and a failed report ending the process.
 #pragma once
 
 #include <expected>
 
+#include "ldap/connect_options.h"
 #include "ldap/directory.h"
 #include "report/progress.h"
-#include "terminal/status_line.h"
 
 namespace tessarow::cmd {
 
@@ -23,6 +23,11 @@ ldap::Notices& TerminalNotices();
 
 // Where the reports' progress goes: onto the status line while one is alive.
 report::Progress& TerminalProgress();
+
+// A directory session of its own for one report, its notices to
+// TerminalNotices(); a failure to connect, secure or bind ends the process
+// through the fatal-error facility.
+ldap::Directory& OpenDirectory(const ldap::Login& login);
 
 // Ends the process through the fatal-error facility when `report` failed.
 void ExitOnFailure(const std::expected<void, ldap::DirectoryError>& report);

@@ -2,10 +2,12 @@
 
 #include "base/output.h"
 #include "cmd/directory_notices.h"
-#include "cmd/group_prefixes.h"
 #include "cmd/report_format.h"
 #include "cmd/settings_gate.h"
 #include "members/member_reports.h"
+#include "report/group_name.h"
+#include "report/line_sink.h"
+#include "report/text_renderer.h"
 #include "terminal/status_line.h"
 
 namespace tessarow::cmd {
@@ -18,7 +20,7 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   auto format = ReadFormat(command);
   if (!format) return std::unexpected(std::move(format.error()));
   const auto [user, password, server] = readCredentials();
-  const report::Login login{
+  const ldap::Login login{
       .server = server, .user = user, .password = password, .options = {.waitLimit = readWaitLimit()}};
   const int lookupWindow = readLookupWindow();
   const std::string account = command.GetString("aws");
@@ -28,25 +30,25 @@ std::expected<void, cli::Error> RunMembers(cli::Command& command, std::span<cons
   // The membership report's prefixes end in a space: "AWS SSO " and the
   // account number, and "WW DivvyCloud ".
   std::vector<std::string> prefixes;
-  if (!account.empty()) prefixes.push_back(std::string(kAwsGroups) + " " + account);
-  if (divvy) prefixes.push_back(std::string(kDivvyGroups) + " ");
+  if (!account.empty()) prefixes.push_back(std::string(report::kAwsGroups) + " " + account);
+  if (divvy) prefixes.push_back(std::string(report::kDivvyGroups) + " ");
 
-  ldap::Notices& notices = TerminalNotices();
   auto status = terminal::StatusLine::Start();
-  if (*format != report::Format::kText) {
+  if (*format != Format::kText) {
     // One session for every group; the rows hold the address whether or
     // not -e was given.
     if (prefixes.empty()) ExitWithoutRows(kNoFlag);
-    report::DataRenderer out(*format, report::Table::kMembers, nested);
-    out.Start();
+    std::unique_ptr<report::Renderer> out = MakeDataRenderer(*format, report::Table::kMembers, nested);
     const std::vector<std::string_view> views(prefixes.begin(), prefixes.end());
-    ExitOnFailure(members::MemberRows(login, views, notices, TerminalProgress(), out, nested, lookupWindow));
+    ExitOnFailure(members::MemberRows(OpenDirectory(login), views, TerminalProgress(), *out, nested, lookupWindow));
     return {};
   }
-  report::TextRenderer out(showEmail);
+  report::StandardOutput standardOutput;
+  report::TextRenderer out(standardOutput, showEmail);
   base::PrintLine("");
   for (const std::string& prefix : prefixes) {
-    ExitOnFailure(members::ReturnAllMembers(login, prefix, notices, TerminalProgress(), out, lookupWindow, nested));
+    ExitOnFailure(
+        members::ReturnAllMembers(OpenDirectory(login), prefix, TerminalProgress(), out, lookupWindow, nested));
   }
   if (prefixes.empty()) base::PrintLine(kNoFlag);
   base::PrintLine("");

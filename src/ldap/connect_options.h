@@ -1,4 +1,5 @@
-// How Connect opens a session, beyond the address and the credentials.
+// Where and as whom Connect opens a session (ldap/session_directory.h), and
+// how.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,14 @@ struct ConnectOptions {
   // response); zero: as long as it takes. The connection itself always has
   // 60 seconds.
   std::chrono::seconds waitLimit{0};
+};
+
+// Where and as whom a session logs in.
+struct Login {
+  std::string_view server;
+  std::string_view user;
+  std::string_view password;
+  ConnectOptions options{};
 };
 
 // What a wait is for when a membership or account report looks one entry up

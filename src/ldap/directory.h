@@ -1,11 +1,14 @@
-// The directory layer: one authenticated, TLS-protected session per report,
-// the paged searches the reports run over it, and the named questions the
-// reports ask (the filter texts and attribute lists live here, once).
-// Failures come back as values for the caller to end the process with;
-// notices that are no failure go, as they happen, to the Notices the caller
-// gives.
+// The directory as the reports ask it: one interface for the named queries,
+// each answered with the entries as the directory holds them (an LdapMap:
+// DN -> attribute name -> values, names as the server sent them, so a long
+// value list comes in slices, ldap/group_members.h). The session directory
+// (ldap/session_directory.h) asks a server over one client session, with
+// the filters and attribute lists of ldap/queries.h; tests use a fake built
+// from a few entries. Everything above this interface (the slices, the
+// nested walk, the reports' rows) works the same over either.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <span>
@@ -14,117 +17,91 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ldap/connect_options.h"
+#include "ldap/directory_error.h"
 #include "ldap/ldap_map.h"
-#include "ldapclient/error.h"
-#include "ldapclient/search.h"
-#include "ldapclient/session.h"
+#include "ldap/notices.h"
 
 namespace tessarow::ldap {
 
-// A failure of the directory layer: the client's own error value, with its
-// one text ("LDAP Result Code %d \"%s\": %s", or the plain text), handed up
-// unchanged.
-using DirectoryError = ldapclient::Error;
-
-// What the directory layer tells its caller besides results and failures, at
-// the moment it happens; the caller decides where each notice goes.
-class Notices : public ldapclient::Session::Reporter {
- public:
-  // LdapFind was given an empty filter or no attribute names: nothing was
-  // sent, and the result is empty.
-  virtual void EmptyInput() = 0;
-
-  // Where a session stands, for a sign of life while it works: Connect
-  // tells its stages. `subject` is valid during the call only; nothing by
-  // default.
-  enum class Stage {
-    kConnecting,  // subject: the server address; the TCP connection is not open yet
-    kLoggingIn,   // subject: the server address; StartTLS, TLS and the bind
-    kSearching,   // the session is bound and the report's searches run
-  };
-  virtual void Progress(Stage /*stage*/, std::string_view /*subject*/) {}
-
-  // Groups nested deeper than the expansion reads (ldap/nested_groups.h):
-  // `group` (its name) was not expanded. Valid during the call only.
-  virtual void NestingTooDeep(std::string_view /*group*/) {}
+// An attribute whose values may come in slices, and the object class of the
+// entries that carry it (a slice is asked for by DN within that class).
+// Names are matched byte for byte, as the reports match the plain names.
+struct RangedAttribute {
+  std::string_view name;         // "member"
+  std::string_view objectClass;  // "group"
 };
 
-// A bound directory session and where its notices go.
-class Session {
- public:
-  Session(std::unique_ptr<ldapclient::Session> client, Notices& notices)
-      : client_(std::move(client)), notices_(notices) {}
+inline constexpr RangedAttribute kGroupMember{.name = "member", .objectClass = "group"};
+inline constexpr RangedAttribute kUserMemberOf{.name = "memberOf", .objectClass = "user"};
+inline constexpr RangedAttribute kGroupMemberOf{.name = "memberOf", .objectClass = "group"};
 
-  ldapclient::Session& client() { return *client_; }
-  Notices& notices() { return notices_; }
-
- private:
-  std::unique_ptr<ldapclient::Session> client_;
-  Notices& notices_;
+// Which way groups inside groups are followed (ldap/nested_groups.h), and so
+// what a level of the walk reads.
+enum class NestedDirection {
+  kMembers,   // follows member: users (name, mail), groups (cn, member) and others are read
+  kMemberOf,  // follows memberOf: groups (cn, memberOf) are read
 };
 
-// TCP (60 s limit) -> StartTLS -> verified TLS -> simple bind; for an
-// ldaps:// address, TLS from the first byte in place of StartTLS. The session
-// is never closed or unbound: it stays open until the process ends, and so
-// must `notices`. The pointer is never null.
-std::expected<Session*, DirectoryError> Connect(std::string_view server, std::string_view user,
-                                                std::string_view password, Notices& notices,
-                                                const ConnectOptions& options = {});
+// What a look-up of a person by DN gives: every value of name and of mail,
+// in the order the server sent them; empty when no user entry has the DN.
+using PersonValues = std::vector<std::string>;
 
-// Every value of every requested attribute of every entry, flattened in
-// arrival order. An empty filter or attribute list is the EmptyInput notice
-// and an empty list.
-std::expected<std::vector<std::string>, DirectoryError> LdapFind(std::string_view filter,
-                                                                 std::span<const std::string> attributes,
-                                                                 Session& session);
+// Person look-ups by DN, one per DN, answered in the order the DNs were
+// added, with up to a window of them on their way at once.
+class PersonLookups {
+ public:
+  virtual ~PersonLookups() = default;
+  // Appends DNs to look up; the texts must outlive the object. Until all
+  // the DNs added so far have been read, nothing else is asked of the
+  // directory: look-ups may already be on their way.
+  virtual void Add(std::span<const std::string_view> dns) = 0;
+  // The person of the next DN added, or the failure its look-up gave; after
+  // a failure the object is not to be used again.
+  virtual std::expected<PersonValues, DirectoryError> Next() = 0;
+};
 
-// The same entries keyed by DN and attribute name.
-std::expected<LdapMap, DirectoryError> LdapFindMap(std::string_view filter, std::span<const std::string> attributes,
-                                                   Session& session);
+// People by DnKey (ldap/dn_text.h) of their DN.
+using PeopleByKey = std::unordered_map<std::string, PersonValues>;
 
-// The DN of the first entry whose mail equals `email`, or empty text.
-std::expected<std::string, DirectoryError> LdapLookupUser(std::string_view email, Session& session);
+class Directory {
+ public:
+  virtual ~Directory() = default;
 
-// The requested attributes of the user entry with this DN, flattened.
-std::expected<std::vector<std::string>, DirectoryError> LdapLookupName(std::string_view dn, Session& session,
-                                                                       std::span<const std::string> attributes);
+  // Where notices that are no failure go.
+  virtual Notices& notices() = 0;
 
-// The named questions. Each is one paged search under the search base.
+  // The DN of the first entry whose mail is `address`; empty text for none.
+  virtual std::expected<std::string, DirectoryError> PersonByAddress(std::string_view address) = 0;
 
-// The groups whose cn begins with `prefix`:
-// (&(objectClass=group)(cn=<prefix>*)), with cn and, when `withMembers`,
-// member (a large member list comes in slices, ldap/group_members.h).
-std::expected<LdapMap, DirectoryError> LdapGroupsByPrefix(std::string_view prefix, bool withMembers, Session& session);
+  // The groups whose cn begins with `prefix` (letter case aside, as the
+  // server matches), with cn and, when `withMembers`, member.
+  virtual std::expected<LdapMap, DirectoryError> GroupsByPrefix(std::string_view prefix, bool withMembers) = 0;
 
-// The groups whose cn begins with `prefix` and whose member values hold
-// `dn`, as the server matches them: one search that the server answers,
-// (&(objectClass=group)(cn=<prefix>*)(member=<dn>)), with cn only.
-std::expected<LdapMap, DirectoryError> LdapGroupsOfMember(std::string_view prefix, std::string_view dn,
-                                                          Session& session);
+  // Those of them whose member values hold `dn`, as the server matches it,
+  // with cn only.
+  virtual std::expected<LdapMap, DirectoryError> GroupsOfMember(std::string_view prefix, std::string_view dn) = 0;
 
-// The user entry with exactly this DN, with cn and memberOf (a long
-// memberOf list comes in slices, ldap/group_members.h).
-std::expected<LdapMap, DirectoryError> LdapPersonWithGroups(std::string_view dn, Session& session);
+  // The user entry with exactly this DN, with cn and memberOf.
+  virtual std::expected<LdapMap, DirectoryError> PersonWithGroups(std::string_view dn) = 0;
 
-// The user entries among `dns`, with `attributes` flattened as
-// LdapLookupName gives them, keyed by DnKey (ldap/dn_text.h) of their DN:
-// one search per 200 DNs,
-// (&(objectClass=user)(|(distinguishedName=<dn>)...)), where LdapLookupName
-// makes one per DN. A DN that is no text a filter may hold is looked up on
-// its own.
-using UsersByDn = std::unordered_map<std::string, std::vector<std::string>>;
-std::expected<UsersByDn, DirectoryError> LdapUsersByDn(std::span<const std::string_view> dns,
-                                                       std::span<const std::string> attributes, Session& session);
+  // The entry of `attribute.objectClass` with this DN, asked for the slice of
+  // `attribute` that starts at `low` and runs to the end (`member;range=
+  // 1500-*`); the directory answers with as much as it hands out at once.
+  virtual std::expected<LdapMap, DirectoryError> Slice(std::string_view dn, RangedAttribute attribute,
+                                                       uint64_t low) = 0;
 
-// What LdapLookupName searches for: the user entry with exactly this DN.
-ldapclient::SearchFilter LookupNameFilter(std::string_view dn);
+  // Look-ups of people one by one, up to `window` on their way at once (1:
+  // one at a time).
+  virtual std::unique_ptr<PersonLookups> LookUpPeople(int window) = 0;
 
-// An entry callback that appends every value of every attribute to `values`,
-// in the order the server sent them: the flattened result of LdapFind.
-ldapclient::EntryCallback AppendValuesTo(std::vector<std::string>& values);
+  // The people among `dns`, read in bulk.
+  virtual std::expected<PeopleByKey, DirectoryError> PeopleByDn(std::span<const std::string_view> dns) = 0;
 
-// An outside value escaped as an RFC 4515 assertion value (\5C \2A \28 \29 \00).
-std::string EscapeFilterValue(std::string_view value);
+  // The entries among `dns` that a level of the nested walk reads, in bulk,
+  // up to `window` searches on their way at once: the answers of the
+  // searches in the order they were sent, each entry in one of them.
+  virtual std::expected<std::vector<LdapMap>, DirectoryError> NestedLevel(std::span<const std::string> dns,
+                                                                          NestedDirection direction, int window) = 0;
+};
 
 }  // namespace tessarow::ldap

@@ -1,22 +1,21 @@
 #include "ldap/dn_text.h"
 
+#include "base/ascii_case.h"
+
 namespace tessarow::ldap {
+namespace {
+
+// The value of a hex digit, or -1.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
 
 std::optional<std::string> FirstComponentValue(std::string_view dn, std::string_view type) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  auto sameType = [&](std::string_view name) {
-    if (name.size() != type.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-      if (lower(name[i]) != lower(type[i])) return false;
-    }
-    return true;
-  };
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   // The component is a '+'-joined set of type=value pairs (RFC 4514 2.2);
   // a backslash escapes one character or gives two hex digits.
   size_t at = 0;
@@ -29,14 +28,14 @@ std::optional<std::string> FirstComponentValue(std::string_view dn, std::string_
     for (; i < dn.size() && dn[i] != ',' && dn[i] != '+'; ++i) {
       if (dn[i] != '\\' || i + 1 >= dn.size()) {
         value += dn[i];
-      } else if (i + 2 < dn.size() && hex(dn[i + 1]) >= 0 && hex(dn[i + 2]) >= 0) {
-        value += static_cast<char>(hex(dn[i + 1]) * 16 + hex(dn[i + 2]));
+      } else if (i + 2 < dn.size() && HexDigit(dn[i + 1]) >= 0 && HexDigit(dn[i + 2]) >= 0) {
+        value += static_cast<char>(HexDigit(dn[i + 1]) * 16 + HexDigit(dn[i + 2]));
         i += 2;
       } else {
         value += dn[++i];
       }
     }
-    if (sameType(name)) return value;
+    if (base::EqualsIgnoringAsciiCase(name, type)) return value;
     if (i >= dn.size() || dn[i] == ',') return std::nullopt;
     at = i + 1;
   }
@@ -44,39 +43,40 @@ std::optional<std::string> FirstComponentValue(std::string_view dn, std::string_
 }
 
 std::string DnKey(std::string_view dn) {
+  // Written in place, at most three bytes for each byte of the DN: the
+  // nested walk makes a key for every link value and every entry it reads,
+  // and `members -a 999999999999 -e --nested` over bench/run's teams took
+  // 437.6 M instructions with the key appended byte by byte, 392.5 M so
+  // (callgrind).
   static constexpr char kHex[] = "0123456789abcdef";
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   std::string key;
-  key.reserve(dn.size());
-  for (size_t i = 0; i < dn.size(); ++i) {
-    auto byte = static_cast<unsigned char>(dn[i]);
-    if (byte == ',' || byte == '+' || byte == '=') {
-      key += static_cast<char>(byte);
-      continue;
-    }
-    if (byte == '\\' && i + 1 < dn.size()) {
-      if (i + 2 < dn.size() && hex(dn[i + 1]) >= 0 && hex(dn[i + 2]) >= 0) {
-        byte = static_cast<unsigned char>(hex(dn[i + 1]) * 16 + hex(dn[i + 2]));
-        i += 2;
+  key.resize_and_overwrite(dn.size() * 3, [dn](char* out, size_t) {
+    char* const start = out;
+    for (size_t i = 0; i < dn.size(); ++i) {
+      auto byte = static_cast<unsigned char>(dn[i]);
+      if (byte == ',' || byte == '+' || byte == '=') {
+        *out++ = static_cast<char>(byte);
+        continue;
+      }
+      if (byte == '\\' && i + 1 < dn.size()) {
+        if (i + 2 < dn.size() && HexDigit(dn[i + 1]) >= 0 && HexDigit(dn[i + 2]) >= 0) {
+          byte = static_cast<unsigned char>(HexDigit(dn[i + 1]) * 16 + HexDigit(dn[i + 2]));
+          i += 2;
+        } else {
+          byte = static_cast<unsigned char>(dn[++i]);
+        }
+      }
+      if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+          byte == ' ' || byte >= 0x80) {
+        *out++ = base::LowerAscii(static_cast<char>(byte));
       } else {
-        byte = static_cast<unsigned char>(dn[++i]);
+        *out++ = '\\';
+        *out++ = kHex[byte >> 4];
+        *out++ = kHex[byte & 0xF];
       }
     }
-    if (byte >= 'A' && byte <= 'Z') {
-      key += static_cast<char>(byte - 'A' + 'a');
-    } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == ' ' || byte >= 0x80) {
-      key += static_cast<char>(byte);
-    } else {
-      key += '\\';
-      key += kHex[byte >> 4];
-      key += kHex[byte & 0xF];
-    }
-  }
+    return static_cast<size_t>(out - start);
+  });
   return key;
 }
 

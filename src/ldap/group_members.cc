@@ -4,8 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "ldapclient/filter.h"
-
 namespace tessarow::ldap {
 
 namespace {
@@ -79,7 +77,7 @@ bool SlicesMissing(const AttributeMap& attributes, RangedAttribute attribute) {
 }
 
 std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn, const AttributeMap& attributes,
-                                                             RangedAttribute attribute, Session& session) {
+                                                             RangedAttribute attribute, Directory& directory) {
   RangedValues ranged;
   Values plain = attributes.Find(attribute.name);
   ranged.values.assign(plain.begin(), plain.end());
@@ -89,10 +87,8 @@ std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn
   std::optional<uint64_t> next = first.Next(0);
   if (!next) return ranged;
 
-  const std::string filter = ldapclient::EntryByDnText(attribute.objectClass, dn);
   while (next) {
-    const std::string wanted[] = {RangePrefix(attribute.name) + std::to_string(*next) + "-*"};
-    auto found = LdapFindMap(filter, wanted, session);
+    auto found = directory.Slice(dn, attribute, *next);
     if (!found) return std::unexpected(std::move(found.error()));
     const LdapMap& reply = ranged.replies.emplace_back(std::move(*found));
     SliceReader slices(attribute.name, ranged.values);

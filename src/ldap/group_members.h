@@ -2,7 +2,8 @@
 // of a user entry. Active Directory hands out at most a fixed number of
 // values of one attribute per entry (1,500 by default): a larger list arrives
 // as `member;range=0-1499` (or `memberOf;range=0-1499`) instead of the plain
-// name, and the rest has to be asked for one slice at a time.
+// name, and the rest has to be asked for one slice at a time
+// (Directory::Slice).
 #pragma once
 
 #include <cstdint>
@@ -15,18 +16,6 @@
 #include "ldap/ldap_map.h"
 
 namespace tessarow::ldap {
-
-// An attribute whose values may come in slices, and the object class of the
-// entries that carry it (the follow-up searches look the entry up by DN
-// within that class). Names are matched byte for byte, as the reports match
-// the plain attribute names.
-struct RangedAttribute {
-  std::string_view name;         // "member"
-  std::string_view objectClass;  // "group"
-};
-
-inline constexpr RangedAttribute kGroupMember{.name = "member", .objectClass = "group"};
-inline constexpr RangedAttribute kUserMemberOf{.name = "memberOf", .objectClass = "user"};
 
 // The slice an attribute name announces: LOW-HIGH, or LOW-* for the last one.
 struct ValueRange {
@@ -55,23 +44,10 @@ struct RangedValues {
 // `attribute.name`; they must outlive the result. A failed follow-up is the
 // error.
 std::expected<RangedValues, DirectoryError> LdapRangedValues(std::string_view dn, const AttributeMap& attributes,
-                                                             RangedAttribute attribute, Session& session);
+                                                             RangedAttribute attribute, Directory& directory);
 
 // Whether LdapRangedValues would fetch slices for this entry: its last slice
-// is well formed and not the last one. Without, it sends nothing.
+// is well formed and not the last one. Without, it asks nothing.
 bool SlicesMissing(const AttributeMap& attributes, RangedAttribute attribute);
-
-// The member values of a group entry.
-inline std::expected<RangedValues, DirectoryError> LdapGroupMembers(std::string_view dn,
-                                                                    const AttributeMap& attributes,
-                                                                    Session& session) {
-  return LdapRangedValues(dn, attributes, kGroupMember, session);
-}
-
-// The memberOf values of a user entry: the DNs of the groups it belongs to.
-inline std::expected<RangedValues, DirectoryError> LdapUserGroups(std::string_view dn, const AttributeMap& attributes,
-                                                                  Session& session) {
-  return LdapRangedValues(dn, attributes, kUserMemberOf, session);
-}
 
 }  // namespace tessarow::ldap

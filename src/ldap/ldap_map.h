@@ -1,5 +1,5 @@
-// The result of LdapFindMap: entry DN -> attribute name -> values, in the
-// order the server sent them. A large search result is held compactly: each
+// A search's entries (the answer of a named query, ldap/directory.h): entry
+// DN -> attribute name -> values, in the order the server sent them. A large search result is held compactly: each
 // entry is one record of length-prefixed bytes in a few large blocks owned by
 // the map, so a value costs little more than its own bytes (no string object
 // and no allocation of its own), and reading it back yields views.

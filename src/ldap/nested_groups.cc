@@ -1,38 +1,20 @@
 #include "ldap/nested_groups.h"
 
 #include <algorithm>
-#include <deque>
 #include <unordered_set>
 
-#include "base/build_config.h"
+#include "base/ascii_case.h"
 #include "ldap/dn_text.h"
-#include "ldapclient/filter.h"
-#include "ldapclient/search.h"
+#include "ldap/group_members.h"
 
 namespace tessarow::ldap {
 namespace {
 
-// Large enough that a level costs few requests, small enough that a filter
-// stays well under what a server accepts in one request.
-constexpr size_t kDnsPerSearch = 200;
-
-const std::string kDownAttributes[] = {"objectClass", "name", "mail", "member"};
-const std::string kUpAttributes[] = {"cn", "memberOf"};
-
-constexpr RangedAttribute kGroupMemberOf{.name = "memberOf", .objectClass = "group"};
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool HasClass(const AttributeMap& attributes, std::string_view objectClass) {
   for (Attribute attribute : attributes) {
-    if (!EqualsIgnoringCase(attribute.name, "objectClass")) continue;
+    if (!base::EqualsIgnoringAsciiCase(attribute.name, "objectClass")) continue;
     for (std::string_view value : attribute.values) {
-      if (EqualsIgnoringCase(value, objectClass)) return true;
+      if (base::EqualsIgnoringAsciiCase(value, objectClass)) return true;
     }
   }
   return false;
@@ -49,29 +31,19 @@ Values FirstOf(const AttributeMap& attributes, std::initializer_list<std::string
 
 }  // namespace
 
-NestedGroups::NestedGroups(NestedDirection direction, Session& session, int window)
-    : direction_(direction), session_(session), window_(window > 1 ? static_cast<size_t>(window) : 1) {}
+NestedGroups::NestedGroups(NestedDirection direction, Directory& directory, int window)
+    : direction_(direction), directory_(directory), window_(window) {}
 
-void NestedGroups::AddStart(std::string_view dn, std::string_view name, std::span<const std::string_view> links) {
-  std::string key = DnKey(dn);
-  NestedEntry& entry = entries_[key];
-  entry.kind = NestedKind::kGroup;  // walked like a group, whatever it is
-  entry.dn = std::string(dn);
-  entry.name = std::string(name);
-  entry.links.assign(links.begin(), links.end());
-  starts_.push_back(std::move(key));
-}
-
-void NestedGroups::Take(std::string_view dn, const AttributeMap& attributes, std::vector<std::string>& found) {
+NestedEntry* NestedGroups::Take(std::string_view dn, const AttributeMap& attributes,
+                                std::unordered_set<const NestedEntry*>& asked) {
   auto at = entries_.find(DnKey(dn));
-  if (at == entries_.end()) return;  // not asked for
+  if (at == entries_.end() || asked.erase(&at->second) == 0) return nullptr;
   NestedEntry& entry = at->second;
   const bool group = direction_ == NestedDirection::kMemberOf || HasClass(attributes, "group");
   if (group) {
     entry.kind = NestedKind::kGroup;
     Values name = FirstOf(attributes, {"cn", "name"});
     entry.name = name.empty() ? entry.dn : std::string(name.front());
-    found.push_back(at->first);
   } else if (HasClass(attributes, "user")) {
     entry.kind = NestedKind::kUser;
     Values name = FirstOf(attributes, {"name", "cn"});
@@ -79,150 +51,112 @@ void NestedGroups::Take(std::string_view dn, const AttributeMap& attributes, std
     Values mail = attributes.Find("mail");
     entry.person.insert(entry.person.end(), mail.begin(), mail.end());
   }
+  return &entry;
 }
 
-std::expected<void, DirectoryError> NestedGroups::LookUp(std::span<const std::string> dns,
-                                                         std::vector<std::string>& found) {
+std::expected<void, DirectoryError> NestedGroups::Expand(std::span<const NamedEntry> starts) {
   const bool down = direction_ == NestedDirection::kMembers;
-  const std::span<const std::string> attributes = down ? std::span<const std::string>(kDownAttributes) : std::span<const std::string>(kUpAttributes);
-  std::vector<std::string> filters;
-  std::string inner;
-  size_t inFilter = 0;
-  auto close = [&] {
-    if (inFilter == 0) return;
-    filters.push_back((down ? "(&(|(objectClass=user)(objectClass=group))(|" : "(&(objectClass=group)(|") + inner +
-                      "))");
-    inner.clear();
-    inFilter = 0;
-  };
-  for (const std::string& dn : dns) {
-    // A value that no filter may hold cannot be asked about: it stays
-    // "other", as a value no search finds.
-    if (!ldapclient::IsFilterText(dn)) continue;
-    inner += "(distinguishedName=" + EscapeFilterValue(dn) + ")";
-    if (++inFilter == kDnsPerSearch) close();
+  const RangedAttribute startLinks = down ? kGroupMember : kUserMemberOf;
+  const RangedAttribute groupLinks = down ? kGroupMember : kGroupMemberOf;
+  std::vector<NestedEntry*> level;
+  for (const NamedEntry& start : starts) {
+    auto values = LdapRangedValues(start.dn, start.attributes, startLinks, directory_);
+    if (!values) return std::unexpected(std::move(values.error()));
+    NestedEntry& entry = entries_[DnKey(start.dn)];
+    entry.kind = NestedKind::kGroup;  // walked like a group, whatever it is
+    entry.dn = std::string(start.dn);
+    entry.name = std::string(start.name);
+    entry.links.assign(values->values.begin(), values->values.end());
+    level.push_back(&entry);
   }
-  close();
-
-  // Up to `window_` searches in flight; their answers are taken in order.
-  std::vector<LdapMap> answers(filters.size());
-  std::deque<int64_t> ids;
-  size_t started = 0;
-  ldapclient::Session::WaitsFor lookUp(session_.client(), kLookUpStep);
-  ldapclient::Session::Burst burst(session_.client());  // searches go out together, just before a wait
-  for (size_t next = 0; next < filters.size(); ++next) {
-    while (started < filters.size() && started - next < window_) {
-      auto id = ldapclient::StartPagedSearch(session_.client(), base::kSearchBase, std::string_view(filters[started]),
-                                             attributes);
-      if (!id) return std::unexpected(std::move(id.error()));
-      ids.push_back(*id);
-      ++started;
-    }
-    const int64_t id = ids.front();
-    ids.pop_front();
-    LdapMap& answer = answers[next];
-    auto searched =
-        ldapclient::FinishPagedSearch(session_.client(), id, base::kSearchBase, std::string_view(filters[next]),
-                                      attributes, [&](const ldapclient::EntryView& entry) { answer.Add(entry); });
-    if (!searched) return std::unexpected(std::move(searched.error()));
-  }
-  for (LdapMap& answer : answers) {
-    for (Entry entry : answer) Take(entry.dn, entry.attributes, found);
-    replies_.push_back(std::move(answer));
-  }
-  return {};
-}
-
-std::expected<void, DirectoryError> NestedGroups::TakeSlices(const std::string& key, std::string_view dn,
-                                                             const AttributeMap& attributes) {
-  const RangedAttribute attribute = direction_ == NestedDirection::kMembers ? kGroupMember : kGroupMemberOf;
-  auto values = LdapRangedValues(dn, attributes, attribute, session_);
-  if (!values) return std::unexpected(std::move(values.error()));
-  NestedEntry& entry = entries_.at(key);
-  entry.links.assign(values->values.begin(), values->values.end());
-  return {};
-}
-
-std::expected<void, DirectoryError> NestedGroups::Expand() {
-  std::vector<std::string> level = std::move(starts_);
-  starts_.clear();
   for (size_t depth = 0; depth < kNestingLimit && !level.empty(); ++depth) {
     // The values of this level's groups not met before, each once.
     std::vector<std::string> unknown;
-    for (const std::string& key : level) {
-      for (const std::string& value : entries_.at(key).links) {
-        std::string valueKey = DnKey(value);
-        if (entries_.contains(valueKey)) continue;
-        entries_[valueKey].dn = value;
+    std::unordered_set<const NestedEntry*> asked;
+    for (NestedEntry* group : level) {
+      group->linked.clear();
+      for (const std::string& value : group->links) {
+        auto [at, added] = entries_.try_emplace(DnKey(value));
+        group->linked.push_back(&at->second);
+        if (!added) continue;
+        at->second.dn = value;
         unknown.push_back(value);
+        asked.insert(&at->second);
       }
     }
-    replies_.clear();
-    std::vector<std::string> found;
-    if (auto looked = LookUp(unknown, found); !looked) return std::unexpected(std::move(looked.error()));
-    // The groups of the next level, with every slice of a long list; the
-    // last level's are not expanded, so their first slice is enough.
-    if (depth + 1 < kNestingLimit) {
-      for (LdapMap& reply : replies_) {
-        for (Entry entry : reply) {
-          auto at = entries_.find(DnKey(entry.dn));
-          if (at == entries_.end() || at->second.kind != NestedKind::kGroup) continue;
-          if (auto sliced = TakeSlices(at->first, entry.dn, entry.attributes); !sliced)
-            return std::unexpected(std::move(sliced.error()));
-        }
-      }
-    } else {
-      for (LdapMap& reply : replies_) {
-        for (Entry entry : reply) {
-          auto at = entries_.find(DnKey(entry.dn));
-          if (at == entries_.end() || at->second.kind != NestedKind::kGroup) continue;
-          Values values = entry.attributes.Find(direction_ == NestedDirection::kMembers ? "member" : "memberOf");
-          at->second.links.assign(values.begin(), values.end());
-        }
+    auto replies = directory_.NestedLevel(unknown, direction_, window_);
+    if (!replies) return std::unexpected(std::move(replies.error()));
+    // Every answer taken first, then the groups among them completed. Only
+    // what this level asked for is taken, and once: OpenLDAP also answers a
+    // DN with every group that holds it in `member` (a subtype of
+    // distinguishedName there), so a team came back once for each search
+    // that asked for one of its members, and taking it again each time put
+    // it into the next level as often, its 200 values keyed again every
+    // time. `members -a 999999999999 -e --nested` over bench/run's teams took
+    // 887 M instructions so, 438 M taking each entry once (callgrind); the
+    // flat report of the same people takes 353 M.
+    std::vector<std::pair<NestedEntry*, Entry>> read;
+    for (const LdapMap& reply : *replies) {
+      for (Entry entry : reply) {
+        if (NestedEntry* taken = Take(entry.dn, entry.attributes, asked)) read.emplace_back(taken, entry);
       }
     }
-    replies_.clear();
+    std::vector<NestedEntry*> found;
+    for (const auto& [taken, entry] : read) {
+      if (taken->kind != NestedKind::kGroup) continue;
+      found.push_back(taken);
+      // The groups of the next level, with every slice of a long list; the
+      // last level's are not expanded, so their first slice is enough.
+      if (depth + 1 < kNestingLimit) {
+        auto values = LdapRangedValues(entry.dn, entry.attributes, groupLinks, directory_);
+        if (!values) return std::unexpected(std::move(values.error()));
+        taken->links.assign(values->values.begin(), values->values.end());
+      } else {
+        Values values = entry.attributes.Find(groupLinks.name);
+        taken->links.assign(values.begin(), values.end());
+      }
+    }
     level = std::move(found);
   }
   return {};
 }
 
 std::vector<Reached> NestedGroups::ReachedFrom(std::string_view startDn) const {
+  auto startAt = entries_.find(DnKey(startDn));
+  if (startAt == entries_.end()) return {};
+  const NestedEntry* start = &startAt->second;
   struct Best {
     size_t depth = 0;
     std::vector<std::string_view> via;
-    std::string_view parent;  // key of the group on the chosen chain
+    const NestedEntry* parent = nullptr;  // the group on the chosen chain
   };
-  std::unordered_map<std::string, Best> best;
-  const std::string startKey = DnKey(startDn);
-  if (!entries_.contains(startKey)) return {};
-  best[startKey] = Best{};
+  std::unordered_map<const NestedEntry*, Best> best;
+  best[start] = Best{};
 
   // Breadth first: every entry gets its depth from the first level that
   // meets it, and of the chains of that length the least in name order.
-  std::vector<std::string_view> level = {entries_.find(startKey)->first};
+  std::vector<const NestedEntry*> level = {start};
   for (size_t depth = 0; !level.empty(); ++depth) {
-    std::vector<std::string_view> next;
-    for (std::string_view key : level) {
-      const NestedEntry& group = entries_.at(std::string(key));
-      if (group.kind != NestedKind::kGroup) continue;
+    std::vector<const NestedEntry*> next;
+    for (const NestedEntry* group : level) {
+      if (group->kind != NestedKind::kGroup) continue;
       if (depth == kNestingLimit) {
-        if (!group.links.empty()) session_.notices().NestingTooDeep(group.name);
+        if (!group->links.empty()) directory_.notices().NestingTooDeep(group->name);
         continue;
       }
       std::vector<std::string_view> via;
       if (depth > 0) {
-        via = best.at(std::string(key)).via;
-        via.push_back(group.name);
+        via = best.at(group).via;
+        via.push_back(group->name);
       }
-      for (const std::string& value : group.links) {
-        std::string valueKey = DnKey(value);
-        auto [at, added] = best.try_emplace(valueKey, Best{.depth = depth + 1, .via = via, .parent = key});
+      for (const NestedEntry* target : group->linked) {
+        auto [at, added] = best.try_emplace(target);
         if (added) {
-          next.push_back(entries_.find(valueKey)->first);
+          at->second = Best{.depth = depth + 1, .via = via, .parent = group};
+          next.push_back(target);
         } else if (at->second.depth == depth + 1 && via < at->second.via) {
           at->second.via = via;
-          at->second.parent = key;
+          at->second.parent = group;
         }
       }
     }
@@ -230,20 +164,18 @@ std::vector<Reached> NestedGroups::ReachedFrom(std::string_view startDn) const {
   }
 
   std::vector<Reached> reached;
-  std::unordered_set<std::string_view> listed;
-  auto walk = [&](auto& self, std::string_view key, size_t depth) -> void {
+  std::unordered_set<const NestedEntry*> listed;
+  auto walk = [&](auto& self, const NestedEntry* group, size_t depth) -> void {
     if (depth == kNestingLimit) return;
-    const NestedEntry& group = entries_.at(std::string(key));
-    for (const std::string& value : group.links) {
-      auto entry = entries_.find(DnKey(value));
-      if (entry == entries_.end()) continue;
-      const Best& chosen = best.at(entry->first);
-      if (chosen.parent != key || chosen.depth != depth + 1 || !listed.insert(entry->first).second) continue;
-      reached.push_back(Reached{.entry = &entry->second, .value = value, .via = chosen.via});
-      if (entry->second.kind == NestedKind::kGroup) self(self, entry->first, depth + 1);
+    for (size_t i = 0; i < group->linked.size(); ++i) {
+      const NestedEntry* target = group->linked[i];
+      const Best& chosen = best.at(target);
+      if (chosen.parent != group || chosen.depth != depth + 1 || !listed.insert(target).second) continue;
+      reached.push_back(Reached{.entry = target, .value = group->links[i], .via = chosen.via});
+      if (target->kind == NestedKind::kGroup) self(self, target, depth + 1);
     }
   };
-  walk(walk, entries_.find(startKey)->first, 0);
+  walk(walk, start, 0);
   return reached;
 }
 

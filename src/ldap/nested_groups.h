@@ -9,9 +9,10 @@
 // a group shared by several roles costs one look-up. The walk needs no
 // server-side transitive matching, so it works the same on any directory.
 // For the 10,000 people of account 999999999999 moved one or two levels down
-// into 250 team groups, `members -a 999999999999 -e --nested` took 783 ms
+// into 250 team groups, `members -a 999999999999 -e --nested` took 1,026 ms
 // (43 searches) where the direct report of the flat directory, one look-up
-// per member, took 2,374 ms (bench/run P7, loopback, 5 rounds, 2 cores).
+// per member, took 3,826 ms (bench/run P7, loopback, 11 rounds, 2 cores at
+// a load of 2 to 3).
 #pragma once
 
 #include <cstddef>
@@ -20,10 +21,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ldap/directory.h"
-#include "ldap/group_members.h"
 #include "ldap/ldap_map.h"
 
 namespace tessarow::ldap {
@@ -44,8 +45,11 @@ struct NestedEntry {
   NestedKind kind = NestedKind::kOther;
   std::string dn;                   // as the link value that first named it
   std::string name;                 // group: its first cn (the DN when none)
-  std::vector<std::string> person;  // user: its name then mail values, as LdapLookupName gives them
+  std::vector<std::string> person;  // user: its name then mail values, as a person look-up gives them
   std::vector<std::string> links;   // group: its member (or memberOf) values, every slice
+  // group: the entry each link names, in the order of `links`, once its
+  // level has been read (null where none was made).
+  std::vector<const NestedEntry*> linked;
 };
 
 // One entry reached from a start.
@@ -55,44 +59,40 @@ struct Reached {
   std::vector<std::string_view> via;   // names of the groups between the start and the entry, from the start on
 };
 
-enum class NestedDirection {
-  kMembers,   // follows member: the start is a group, and users, groups and others are reached
-  kMemberOf,  // follows memberOf: the start is any entry, and groups (or others) are reached
-};
-
+// Downward (kMembers) the starts are role groups, and users, groups and
+// others are reached; upward (kMemberOf) the start is a person, and groups
+// (or others) are reached.
 class NestedGroups {
  public:
-  // `session` must outlive the object. Up to `window` searches of one level
-  // are in flight at once.
-  NestedGroups(NestedDirection direction, Session& session, int window);
+  // `directory` must outlive the object. Up to `window` searches of one
+  // level are on their way at once.
+  NestedGroups(NestedDirection direction, Directory& directory, int window);
 
-  // A start whose own entry is already at hand: a role group with its
-  // member values, or the person with its memberOf values.
-  void AddStart(std::string_view dn, std::string_view name, std::span<const std::string_view> links);
-
-  // Reads every level below the starts added so far, down to kNestingLimit.
-  std::expected<void, DirectoryError> Expand();
+  // Reads the links of each start (its member, or memberOf, values with
+  // every slice), then every level below them down to kNestingLimit.
+  // `starts` are entries of a search that asked for those values: the role
+  // groups, or the person.
+  std::expected<void, DirectoryError> Expand(std::span<const NamedEntry> starts);
 
   // Everything the start with this DN reaches, each entry once: the
   // shortest chain, and of equally short ones the first in name order. In
   // the order of a walk from the start that takes each group's values in
   // their stored order and descends into a group where its chain leads.
   // Groups at kNestingLimit that hold values are named through the
-  // session's notices.
+  // directory's notices.
   std::vector<Reached> ReachedFrom(std::string_view startDn) const;
 
  private:
-  std::expected<void, DirectoryError> LookUp(std::span<const std::string> keys, std::vector<std::string>& found);
-  void Take(std::string_view dn, const AttributeMap& attributes, std::vector<std::string>& found);
-  std::expected<void, DirectoryError> TakeSlices(const std::string& key, std::string_view dn,
-                                                 const AttributeMap& attributes);
+  // The entry a read answer is about, filled in from it and no longer
+  // `asked`; null when it is not among them.
+  NestedEntry* Take(std::string_view dn, const AttributeMap& attributes, std::unordered_set<const NestedEntry*>& asked);
 
   NestedDirection direction_;
-  Session& session_;
-  size_t window_;
-  std::unordered_map<std::string, NestedEntry> entries_;  // by DnKey
-  std::vector<std::string> starts_;                       // keys of the starts, to expand
-  std::vector<LdapMap> replies_;                          // keep slices' views alive while copying
+  Directory& directory_;
+  int window_;
+  // By DnKey; a node stays where it is, so `linked` and the levels point
+  // into it.
+  std::unordered_map<std::string, NestedEntry> entries_;
 };
 
 }  // namespace tessarow::ldap

@@ -1,12 +1,13 @@
 // RFC 4515 text to the BER of an RFC 4511 Filter. Past the usual size as one
 // file because it is one recursive-descent compiler whose steps share the
 // read position and the value being unescaped, and the ready-made by-DN
-// filter beside it must write the same octets with the same tags and fail
-// as its text would.
+// filters beside it must write the same octets with the same tags and fail
+// as their texts would.
 #include "ldapclient/filter.h"
 
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/utf8.h"
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/ber_encoder.h"
@@ -50,17 +51,6 @@ int HexValue(char32_t c) {
   if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
   if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
   return -1;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // An ASCII byte that stands for itself inside an assertion value.
@@ -287,7 +277,7 @@ class FilterCompiler {
       std::string_view word;
       if (!Word(U":=", word)) return false;
       if (!Expect(':')) return false;
-      if (!dnAttributes && rule.empty() && EqualsIgnoringCase(word, "dn")) {
+      if (!dnAttributes && rule.empty() && base::EqualsIgnoringAsciiCase(word, "dn")) {
         dnAttributes = true;
       } else if (rule.empty() && !word.empty()) {
         rule = word;
@@ -342,23 +332,70 @@ std::string EntryByDnText(std::string_view objectClass, std::string_view dn) {
   return text;
 }
 
+std::string EntriesByDnText(std::span<const std::string_view> objectClasses, std::span<const std::string_view> dns) {
+  std::string text = "(&";
+  if (objectClasses.size() != 1) text += "(|";
+  for (std::string_view objectClass : objectClasses) {
+    text += "(objectClass=";
+    text += objectClass;
+    text += ')';
+  }
+  if (objectClasses.size() != 1) text += ')';
+  text += "(|";
+  for (std::string_view dn : dns) {
+    text += "(distinguishedName=";
+    text += EscapeFilterValue(dn);
+    text += ')';
+  }
+  text += "))";
+  return text;
+}
+
 SearchFilter SearchFilter::EntryByDn(std::string_view objectClass, std::string_view dn) {
   SearchFilter filter;
+  filter.form_ = Form::kEntryByDn;
   filter.objectClass_ = objectClass;
   filter.dn_ = dn;
-  filter.byDn_ = true;
+  return filter;
+}
+
+SearchFilter SearchFilter::EntriesByDn(std::span<const std::string_view> objectClasses,
+                                       std::span<const std::string_view> dns) {
+  SearchFilter filter;
+  filter.form_ = Form::kEntriesByDn;
+  filter.objectClasses_ = objectClasses;
+  filter.dns_ = dns;
   return filter;
 }
 
 std::expected<void, Error> SearchFilter::AppendBer(std::string& out) const {
-  if (!byDn_) return CompileFilter(text_, out);
-  // Such a DN fails as its text does, with the offset in the text: rare
-  // enough to take the long way.
-  if (!IsFilterText(dn_)) return CompileFilter(EntryByDnText(objectClass_, dn_), out);
-  size_t all = ber::BeginConstructed(out, kAnd);
-  AppendAssertion(out, kEquality, "objectClass", objectClass_);
-  AppendAssertion(out, kEquality, "distinguishedName", dn_);
-  ber::EndConstructed(out, all);
+  switch (form_) {
+    case Form::kText: return CompileFilter(text_, out);
+    case Form::kEntryByDn: {
+      // Such a DN fails as its text does, with the offset in the text: rare
+      // enough to take the long way.
+      if (!IsFilterText(dn_)) return CompileFilter(EntryByDnText(objectClass_, dn_), out);
+      size_t all = ber::BeginConstructed(out, kAnd);
+      AppendAssertion(out, kEquality, "objectClass", objectClass_);
+      AppendAssertion(out, kEquality, "distinguishedName", dn_);
+      ber::EndConstructed(out, all);
+      return {};
+    }
+    case Form::kEntriesByDn: {
+      for (std::string_view dn : dns_) {
+        if (!IsFilterText(dn)) return CompileFilter(EntriesByDnText(objectClasses_, dns_), out);
+      }
+      size_t all = ber::BeginConstructed(out, kAnd);
+      size_t classes = objectClasses_.size() == 1 ? 0 : ber::BeginConstructed(out, kOr);
+      for (std::string_view objectClass : objectClasses_) AppendAssertion(out, kEquality, "objectClass", objectClass);
+      if (objectClasses_.size() != 1) ber::EndConstructed(out, classes);
+      size_t any = ber::BeginConstructed(out, kOr);
+      for (std::string_view dn : dns_) AppendAssertion(out, kEquality, "distinguishedName", dn);
+      ber::EndConstructed(out, any);
+      ber::EndConstructed(out, all);
+      return {};
+    }
+  }
   return {};
 }
 

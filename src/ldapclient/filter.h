@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,15 @@ bool IsFilterText(std::string_view text);
 // one of the tool's own names.
 std::string EntryByDnText(std::string_view objectClass, std::string_view dn);
 
+// The text of the entries of the given classes with any of the given DNs:
+// (&(objectClass=<class>)(|(distinguishedName=<dn>)...)) for one class,
+// (&(|(objectClass=<class>)...)(|(distinguishedName=<dn>)...)) for more, with
+// each DN escaped.
+std::string EntriesByDnText(std::span<const std::string_view> objectClasses, std::span<const std::string_view> dns);
+
 // What a search looks for: RFC 4515 text, compiled when the search starts,
-// or the entry of one object class with a given DN, whose BER is built
-// straight from the DN. The viewed texts must outlive the filter.
+// or entries of given object classes with given DNs, whose BER is built
+// straight from the DNs. The viewed texts and lists must outlive the filter.
 class SearchFilter {
  public:
   // Implicit: text is the usual form.
@@ -41,6 +48,13 @@ class SearchFilter {
   // look-ups).
   static SearchFilter EntryByDn(std::string_view objectClass, std::string_view dn);
 
+  // The filter of EntriesByDnText(objectClasses, dns), built without its
+  // text in the same way: the same bytes, and the same failure when a DN is
+  // not filter text. Entries read in bulk by DN are asked for this way, so
+  // that no DN is escaped into a text only to be parsed back.
+  static SearchFilter EntriesByDn(std::span<const std::string_view> objectClasses,
+                                  std::span<const std::string_view> dns);
+
   // Appends the filter's BER to `out`. A failure is a directory error with
   // code 201, as from CompileFilter; `out` is then unspecified.
   std::expected<void, Error> AppendBer(std::string& out) const;
@@ -48,10 +62,14 @@ class SearchFilter {
  private:
   SearchFilter() = default;
 
-  std::string_view text_;         // the text, unless byDn_
-  std::string_view objectClass_;  // with byDn_
-  std::string_view dn_;           // with byDn_
-  bool byDn_ = false;
+  enum class Form { kText, kEntryByDn, kEntriesByDn };
+
+  Form form_ = Form::kText;
+  std::string_view text_;         // kText
+  std::string_view objectClass_;  // kEntryByDn
+  std::string_view dn_;           // kEntryByDn
+  std::span<const std::string_view> objectClasses_;  // kEntriesByDn
+  std::span<const std::string_view> dns_;            // kEntriesByDn
 };
 
 }  // namespace tessarow::ldapclient

@@ -1,73 +1,73 @@
-// The reports as data: one row per fact, flat, with the same columns in
-// every format. JSON Lines: one object per row, the columns as keys in
-// order, no whitespace, null where a value is missing. CSV (RFC 4180): a
-// header row of the column names, then the rows, fields quoted only where
-// needed, CRLF line ends, missing values empty. Both are UTF-8: a directory
-// value that is not valid UTF-8 is written with U+FFFD for each byte that
-// does not decode, so the output can always be parsed. A row is written
-// whole, as one line of the pending output, or not at all.
+// What the data renderers share: each row turned into its cells
+// (report/data_table.h) and written whole, as one line of the sink, or not at
+// all; the text report's other points (headings, messages) are no data and
+// are not written. Every format is UTF-8: a directory value that is not
+// valid UTF-8 is written with U+FFFD for each byte that does not decode, so
+// the output can always be parsed.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
+#include "report/data_table.h"
+#include "report/line_sink.h"
 #include "report/renderer.h"
 
 namespace tessarow::report {
 
-enum class Format { kText, kJson, kCsv };
-
-// "text", "json" or "csv"; nothing for any other text.
-std::optional<Format> ParseFormat(std::string_view name);
-
-// The columns of each report.
-enum class Table {
-  kAccounts,        // every account group: kind, account, role, group
-  kPersonAccounts,  // one person's account groups: person, person_dn, kind, account, role, group
-  kPersonGroups,    // every group of one person: person, person_dn, group, group_dn, kind, account, role
-  kMembers,         // kind, account, role, group, member_dn, name, email
-};
-
-// What a group's cn says: "AWS SSO <12 digits> <role>" is kind "aws" with
-// that account; "AWS SSO <role>" is kind "aws" without one; "WW DivvyCloud
-// <role>" is kind "divvycloud"; any other name is of no kind, and its role is
-// the whole name. Letter case counts, as in the text report's lines.
-struct GroupName {
-  std::optional<std::string_view> kind;
-  std::optional<std::string_view> account;
-  std::string_view role;
-};
-GroupName ParseGroupName(std::string_view cn);
-
-using Field = std::optional<std::string_view>;
-
-// One encoded row, without its line end: a JSON object, or a CSV record.
-std::string JsonObject(std::span<const std::string_view> keys, std::span<const Field> fields);
-std::string CsvRecord(std::span<const Field> fields);
-
-class DataRenderer final : public Renderer {
+class DataRenderer : public Renderer {
  public:
-  // `nested`: every row ends with a "via" column, the groups between the
-  // group and the person (JSON: an array of names; CSV: the names joined by
-  // " > ").
-  DataRenderer(Format format, Table table, bool nested = false) : format_(format), table_(table), nested_(nested) {}
+  void Begin(Report /*report*/, std::string_view /*prefix*/) final {}
+  void InputMissing() final {}
+  void PersonUnknown() final {}
+  void ListBegins() final {}
+  void Account(const AccountRow& row) final;
+  void RoleBegins(const RoleGroup& /*group*/) final {}
+  void Member(const MemberRow& row) final;
+  void RoleEnds() final {}
+  void NoneFound() final {}
 
-  // The header row (CSV only); written once, before the first row.
-  void Start();
+ protected:
+  // The sink must outlive the renderer.
+  DataRenderer(LineSink& out, DataTable table) : out_(out), table_(std::move(table)) {}
 
-  void Line(std::string_view /*line*/) override {}
-  void Account(const AccountRow& row) override;
-  void Member(const MemberRow& row) override;
+  // Writes one row, its cells in the order of the table's columns.
+  virtual void WriteRow(std::span<const Cell> cells) = 0;
+
+  LineSink& out_;
+  const DataTable table_;
 
  private:
-  void Write(std::span<const Field> fields, std::span<const std::string_view> via);
-
-  Format format_;
-  Table table_;
-  bool nested_;
+  std::vector<Cell> cells_;  // reused from row to row
 };
+
+// Appends `text` with every byte that does not decode as UTF-8 replaced by
+// U+FFFD: runs of the ASCII bytes that `plain(byte)` accepts as they stand,
+// every other character through `escape(out, bytes, character)`. Taking the
+// plain runs whole instead of character by character, `accounts -a -o csv`
+// over bench/run's 5,000 groups took 84.7 M instructions instead of 94.8 M,
+// `-o json` 81.0 M instead of 92.5 M (callgrind).
+template <typename Plain, typename Escape>
+void AppendValidUtf8(std::string& out, std::string_view text, const Plain& plain, const Escape& escape) {
+  while (!text.empty()) {
+    size_t run = 0;
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80 && plain(text[run])) ++run;
+    if (run > 0) {
+      out.append(text.data(), run);
+      text.remove_prefix(run);
+      continue;
+    }
+    base::Rune rune = base::DecodeRune(text);
+    if (rune.valid) {
+      escape(out, text.substr(0, rune.width), rune.value);
+    } else {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+    }
+    text.remove_prefix(rune.width);
+  }
+}
 
 }  // namespace tessarow::report

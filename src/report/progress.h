@@ -5,15 +5,18 @@
 #include <cstddef>
 #include <string_view>
 
+#include "report/rows.h"
+
 namespace tessarow::report {
 
 class Progress {
  public:
   virtual ~Progress() = default;
-  // `done` of the `total` members of the group headed `role` have been
-  // looked up. Called once per member, so it must be cheap; `role` is valid
-  // during the call only.
-  virtual void MembersLookedUp(std::string_view /*role*/, size_t /*done*/, size_t /*total*/) {}
+  // `done` of the `total` members of `group`, a role group of the report on
+  // `prefix`, have been looked up. Called once per member, so it must be
+  // cheap; the views are valid during the call only.
+  virtual void MembersLookedUp(const RoleGroup& /*group*/, std::string_view /*prefix*/, size_t /*done*/,
+                               size_t /*total*/) {}
 };
 
 }  // namespace tessarow::report

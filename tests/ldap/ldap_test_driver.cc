@@ -12,7 +12,7 @@
 #include "base/exit.h"
 #include "base/output.h"
 #include "cmd/directory_notices.h"
-#include "ldap/directory.h"
+#include "ldap/session_directory.h"
 
 namespace ldap = tessarow::ldap;
 
@@ -48,16 +48,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SERVER USER PASSWORD [OPERATION ARGUMENTS]...\n", argv[0]);
     return 2;
   }
-  ldap::Session& session = *OrExit(ldap::Connect(argv[1], argv[2], argv[3], tessarow::cmd::TerminalNotices()));
+  const ldap::Login login{.server = argv[1], .user = argv[2], .password = argv[3]};
+  ldap::SessionDirectory& directory = *OrExit(ldap::Connect(login, tessarow::cmd::TerminalNotices()));
   tessarow::base::PrintLine("connected");
   for (int i = 4; i < argc;) {
     std::string op = argv[i];
     auto argument = [&](int n) { return i + n < argc ? std::string(argv[i + n]) : std::string(); };
     if (op == "find") {
-      PrintValues(OrExit(ldap::LdapFind(argument(1), SplitAttributes(argument(2)), session)));
+      PrintValues(OrExit(directory.Find(argument(1), SplitAttributes(argument(2)))));
       i += 3;
     } else if (op == "map") {
-      ldap::LdapMap map = OrExit(ldap::LdapFindMap(argument(1), SplitAttributes(argument(2)), session));
+      const std::string filter = argument(1);
+      ldap::LdapMap map = OrExit(directory.FindMap(std::string_view(filter), SplitAttributes(argument(2))));
       std::vector<std::string> dns;
       for (const auto& [dn, attributes] : map) dns.emplace_back(dn);
       std::sort(dns.begin(), dns.end());
@@ -75,10 +77,10 @@ int main(int argc, char** argv) {
       }
       i += 3;
     } else if (op == "user") {
-      tessarow::base::PrintLine("user " + OrExit(ldap::LdapLookupUser(argument(1), session)));
+      tessarow::base::PrintLine("user " + OrExit(directory.PersonByAddress(argument(1))));
       i += 2;
     } else if (op == "name") {
-      PrintValues(OrExit(ldap::LdapLookupName(argument(1), session, SplitAttributes(argument(2)))));
+      PrintValues(OrExit(directory.LookUpName(argument(1), SplitAttributes(argument(2)))));
       i += 3;
     } else {
       tessarow::base::WriteErr("unknown operation " + op + "\n");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 #include "ldapclient/ber_decoder.h"
 #include "ldapclient/test_bytes.h"
 
@@ -191,6 +194,44 @@ TEST(Filter, ALookUpByDnIsItsTextCompiled) {
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().Text(),
             "LDAP Result Code 201 \"Filter Compile Error\": ldap: error reading rune at position 42");
+}
+
+// Entries read in bulk by DN are asked for by a filter built without its
+// text: the same octets as the text compiled, the same failure.
+TEST(Filter, EntriesByDnAreTheirTextCompiled) {
+  const std::string_view user[] = {"user"};
+  const std::string_view userOrGroup[] = {"user", "group"};
+  const std::string long1 = "CN=" + std::string(300, 'x');
+  const std::vector<std::vector<std::string_view>> lists = {
+      {"CN=Doe\\, Jane,OU=People,DC=keldor,DC=example"},
+      {"CN=a*b(c)d\\e,DC=k", "CN=J\xC3\xBCrgen \xF0\x9F\x98\x80,DC=k", long1, ""},
+      {"CN=ok,DC=k", "CN=\xFF,DC=k"},  // not UTF-8: the error's position is in the text
+  };
+  for (const std::vector<std::string_view>& dns : lists) {
+    for (std::span<const std::string_view> classes : {std::span<const std::string_view>(user),
+                                                      std::span<const std::string_view>(userOrGroup)}) {
+      std::string direct = "kept";
+      std::string viaText = "kept";
+      auto built = SearchFilter::EntriesByDn(classes, dns).AppendBer(direct);
+      auto compiled = CompileFilter(EntriesByDnText(classes, dns), viaText);
+      ASSERT_EQ(built.has_value(), compiled.has_value()) << Hex(std::string(dns.back()));
+      if (built) {
+        EXPECT_EQ(Hex(direct), Hex(viaText));
+      } else {
+        EXPECT_EQ(built.error().Text(), compiled.error().Text());
+      }
+    }
+  }
+  // Written out once: two classes and two DNs.
+  const std::string_view two[] = {"CN=a", "CN=b"};
+  EXPECT_EQ(EntriesByDnText(userOrGroup, two),
+            "(&(|(objectClass=user)(objectClass=group))(|(distinguishedName=CN=a)(distinguishedName=CN=b)))");
+  std::string direct;
+  ASSERT_TRUE(SearchFilter::EntriesByDn(userOrGroup, two).AppendBer(direct));
+  EXPECT_EQ(Hex(direct), Hex(Bytes("A0 65 A1 2B A3 13 04 0B 'objectClass' 04 04 'user'"
+                                   " A3 14 04 0B 'objectClass' 04 05 'group'"
+                                   " A1 36 A3 19 04 11 'distinguishedName' 04 04 'CN=a'"
+                                   " A3 19 04 11 'distinguishedName' 04 04 'CN=b'")));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// The data formats' pieces: what a group name says, one row in each format,
-// and the cn read from a memberOf value. Expected texts written by hand.
+// The data formats' pieces: what a group name says, the columns of each
+// report, and one row in each format. Expected texts written by hand.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <optional>
+#include <string>
 
-#include "ldap/dn_text.h"
-#include "report/data_renderer.h"
+#include "report/csv_renderer.h"
+#include "report/group_name.h"
+#include "report/json_lines_renderer.h"
+#include "report/line_sink.h"
 
 namespace tessarow::report {
 namespace {
@@ -15,9 +17,8 @@ using Text = std::optional<std::string_view>;
 
 TEST(ParseGroupName, KindAccountAndRoleByTheBeginningOfTheName) {
   struct Case {
-    std::string_view cn;
-    Text kind, account;
-    std::string_view role;
+    Text cn;
+    Text kind, account, role;
   };
   for (const Case& c : std::initializer_list<Case>{
            {"AWS SSO 123456789012 Admin", "aws", "123456789012", "Admin"},
@@ -30,88 +31,103 @@ TEST(ParseGroupName, KindAccountAndRoleByTheBeginningOfTheName) {
            {"AWS SSOAdmins", std::nullopt, std::nullopt, "AWS SSOAdmins"},
            {"aws sso 777777777777 Lower", std::nullopt, std::nullopt, "aws sso 777777777777 Lower"},
            {"Finance Readers", std::nullopt, std::nullopt, "Finance Readers"},
+           {std::nullopt, std::nullopt, std::nullopt, std::nullopt},  // no cn: nothing to say
        }) {
     GroupName name = ParseGroupName(c.cn);
-    EXPECT_EQ(name.kind, c.kind) << c.cn;
-    EXPECT_EQ(name.account, c.account) << c.cn;
-    EXPECT_EQ(name.role, c.role) << c.cn;
+    EXPECT_EQ(name.kind, c.kind) << c.cn.value_or("(none)");
+    EXPECT_EQ(name.account, c.account) << c.cn.value_or("(none)");
+    EXPECT_EQ(name.role, c.role) << c.cn.value_or("(none)");
   }
 }
 
-TEST(DataRow, JsonObjectAndCsvRecordOfTheSameFields) {
-  constexpr std::array<std::string_view, 2> kKeys = {"a", "b"};
+// One member row with `first` as its group and `second` as its address, in
+// each format; the other columns are missing or empty.
+TEST(DataRow, TheSameValuesInJsonAndCsv) {
   struct Case {
     Text first, second;
-    std::string_view json, csv;
+    std::string_view jsonFirst, jsonSecond, csvFirst, csvSecond;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"x", std::nullopt, R"({"a":"x","b":null})", "x,"},
-           {"", "y", R"({"a":"","b":"y"})", ",y"},
-           {"Doe, Jane", "say \"hi\"", R"({"a":"Doe, Jane","b":"say \"hi\""})", R"("Doe, Jane","say ""hi""")"},
-           {"a\\b/c", "tab\there", R"({"a":"a\\b/c","b":"tab\there"})", "a\\b/c,tab\there"},
-           {"line\r\nend", "\x01\x1f\x7f",
-            R"({"a":"line\r\nend","b":"\u0001\u001f)"
-            "\x7f\"}",
-            "\"line\r\nend\",\x01\x1f\x7f"},
-           {"Zo\xC3\xAB", "\xE2\x82\xAC\xF0\x9F\x98\x80",
-            "{\"a\":\"Zo\xC3\xAB\",\"b\":\"\xE2\x82\xAC\xF0\x9F\x98\x80\"}", "Zo\xC3\xAB,\xE2\x82\xAC\xF0\x9F\x98\x80"},
+           {"x", std::nullopt, R"("x")", "null", "x", ""},
+           {"", "y", R"("")", R"("y")", "", "y"},
+           {"Doe, Jane", "say \"hi\"", R"("Doe, Jane")", R"("say \"hi\"")", R"("Doe, Jane")", R"("say ""hi""")"},
+           {"a\\b/c", "tab\there", R"("a\\b/c")", R"("tab\there")", "a\\b/c", "tab\there"},
+           {"line\r\nend", "\x01\x1f\x7f", R"("line\r\nend")", "\"\\u0001\\u001f\x7f\"", "\"line\r\nend\"",
+            "\x01\x1f\x7f"},
+           {"Zo\xC3\xAB", "\xE2\x82\xAC\xF0\x9F\x98\x80", "\"Zo\xC3\xAB\"", "\"\xE2\x82\xAC\xF0\x9F\x98\x80\"",
+            "Zo\xC3\xAB", "\xE2\x82\xAC\xF0\x9F\x98\x80"},
            // Bytes that are no UTF-8 (a Latin-1 ë, a lone continuation byte,
            // a truncated sequence) become U+FFFD each.
-           {"Zo\xEB", "\x80x\xE2\x82", "{\"a\":\"Zo\xEF\xBF\xBD\",\"b\":\"\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\"}",
-            "Zo\xEF\xBF\xBD,\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD"},
+           {"Zo\xEB", "\x80x\xE2\x82", "\"Zo\xEF\xBF\xBD\"", "\"\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\"",
+            "Zo\xEF\xBF\xBD", "\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD"},
        }) {
-    const Field fields[] = {c.first, c.second};
-    EXPECT_EQ(JsonObject(kKeys, fields), c.json);
-    EXPECT_EQ(CsvRecord(fields), c.csv);
+    const MemberRow row{.group = c.first, .memberDn = "", .name = "", .email = c.second};
+    StringLines json;
+    JsonLinesRenderer(json, DataTable(Table::kMembers, {})).Member(row);
+    EXPECT_EQ(json.text(), R"({"kind":null,"account":null,"role":null,"group":)" + std::string(c.jsonFirst) +
+                               R"(,"member_dn":"","name":"","email":)" + std::string(c.jsonSecond) + "}\n");
+    StringLines csv;
+    CsvRenderer(csv, DataTable(Table::kMembers, {})).Member(row);
+    EXPECT_EQ(csv.text(), "kind,account,role,group,member_dn,name,email\r\n,,," + std::string(c.csvFirst) + ",,," +
+                              std::string(c.csvSecond) + "\r\n");
   }
 }
 
-TEST(FirstComponentValue, TheCnOfTheFirstComponentUnescaped) {
+TEST(DataRow, TheColumnsOfEachReportAndTheChainLast) {
+  const std::string_view via[] = {"Team", "Crew, East"};
+  const AccountRow account{.person = "p@k",
+                           .personDn = "CN=P",
+                           .group = "AWS SSO 1 Admin",
+                           .groupDn = "CN=G",
+                           .kind = "aws",
+                           .account = std::nullopt,
+                           .role = "1 Admin",
+                           .via = via};
   struct Case {
-    std::string_view dn;
-    std::optional<std::string> cn;
+    Table table;
+    bool via;
+    std::string csv;
+    std::string json;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"CN=Finance Readers,OU=Groups,DC=keldor", "Finance Readers"},
-           {"cn=Ops Lower,ou=Groups", "Ops Lower"},
-           {"CN=Doe\\, Ops Team,OU=Groups", "Doe, Ops Team"},
-           {"CN=Team \\\"Blue\\\"\\, \xC3\x9Cn,OU=Groups", "Team \"Blue\", \xC3\x9Cn"},
-           {"CN=R\\+D,OU=Groups", "R+D"},
-           {"CN=a\\2Cb\\5c,OU=Groups", "a,b\\"},
-           {"OU=Plus+CN=AWS SSO 1 Admin,OU=Groups", "AWS SSO 1 Admin"},
-           {"CN=first+OU=second,DC=k", "first"},
-           {"OU=Groups,CN=later", std::nullopt},
-           {"uid=someone,DC=k", std::nullopt},
-           {"", std::nullopt},
-       }) {
-    EXPECT_EQ(ldap::FirstComponentValue(c.dn, "cn"), c.cn) << c.dn;
+  for (
+      const Case& c : std::initializer_list<Case>{
+          {Table::kAccounts, false, "kind,account,role,group\r\naws,,1 Admin,AWS SSO 1 Admin\r\n",
+           R"({"kind":"aws","account":null,"role":"1 Admin","group":"AWS SSO 1 Admin"})"},
+          {Table::kPersonAccounts, true,
+           "person,person_dn,kind,account,role,group,via\r\np@k,CN=P,aws,,1 Admin,AWS SSO 1 Admin,\"Team > Crew, "
+           "East\"\r\n",
+           R"({"person":"p@k","person_dn":"CN=P","kind":"aws","account":null,"role":"1 Admin","group":"AWS SSO 1 Admin","via":["Team","Crew, East"]})"},
+          {Table::kPersonGroups, false,
+           "person,person_dn,group,group_dn,kind,account,role\r\np@k,CN=P,AWS SSO 1 Admin,CN=G,aws,,1 Admin\r\n",
+           R"({"person":"p@k","person_dn":"CN=P","group":"AWS SSO 1 Admin","group_dn":"CN=G","kind":"aws","account":null,"role":"1 Admin"})"},
+      }) {
+    StringLines csv;
+    CsvRenderer(csv, DataTable(c.table, {.via = c.via})).Account(account);
+    EXPECT_EQ(csv.text(), c.csv);
+    StringLines json;
+    JsonLinesRenderer(json, DataTable(c.table, {.via = c.via})).Account(account);
+    EXPECT_EQ(json.text(), c.json + "\n");
   }
+  // A direct member with the chain asked for: an empty list.
+  StringLines json;
+  JsonLinesRenderer(json, DataTable(Table::kMembers, {.via = true})).Member({.memberDn = "CN=M", .name = "M"});
+  EXPECT_EQ(
+      json.text(),
+      R"({"kind":null,"account":null,"role":null,"group":null,"member_dn":"CN=M","name":"M","email":null,"via":[]})"
+      "\n");
 }
 
-TEST(DnKey, OneTextForTheWaysOfWritingOneDn) {
-  struct Case {
-    std::string_view a, b;
-  };
-  for (const Case& c : std::initializer_list<Case>{
-           {"CN=Doe\\, Jane,OU=Users,DC=keldor", "cn=Doe\\2C Jane,ou=Users,dc=keldor"},
-           {"cn=hara\\, kim,ou=users", "CN=Hara\\, Kim,OU=Users"},
-           {"CN=R\\+D,OU=Groups", "cn=r\\2b\\44,ou=groups"},
-           {"CN=Team \\\"Blue\\\",OU=G", "cn=team \\22blue\\22,ou=g"},
-           {"CN=Zo\xC3\xAB,OU=G", "cn=zo\\c3\\ab,ou=g"},
-       }) {
-    EXPECT_EQ(ldap::DnKey(c.a), ldap::DnKey(c.b)) << c.a;
-  }
-  // An escaped separator is no separator; other letters stay other.
-  EXPECT_NE(ldap::DnKey("CN=a\\,b=c"), ldap::DnKey("CN=a,b=c"));
-  EXPECT_NE(ldap::DnKey("CN=a+OU=b"), ldap::DnKey("CN=a\\+OU=b"));
-  EXPECT_NE(ldap::DnKey("CN=Doe,OU=Users"), ldap::DnKey("CN=Roe,OU=Users"));
-}
-
-TEST(ParseFormat, TheThreeNamesOnly) {
-  EXPECT_EQ(ParseFormat("text"), Format::kText);
-  EXPECT_EQ(ParseFormat("json"), Format::kJson);
-  EXPECT_EQ(ParseFormat("csv"), Format::kCsv);
-  for (std::string_view other : {"", "JSON", "jsonl", "csv "}) EXPECT_EQ(ParseFormat(other), std::nullopt) << other;
+TEST(DataRow, TheTextReportsPointsAreNoRows) {
+  StringLines csv;
+  CsvRenderer out(csv, DataTable(Table::kMembers, {}));
+  out.Begin(Report::kRoleMembers, "AWS SSO 1");
+  out.InputMissing();
+  out.PersonUnknown();
+  out.ListBegins();
+  out.RoleBegins({.group = "AWS SSO 1 Admin", .groupDn = "CN=G"});
+  out.RoleEnds();
+  out.NoneFound();
+  EXPECT_EQ(csv.text(), "kind,account,role,group,member_dn,name,email\r\n");
 }
 
 }  // namespace
